@@ -123,10 +123,11 @@ QString TSefazNFCeConsulta::Consultar(const QString &chave)
     const TSefazRetornoConsulta retorno = SefazLerRetornoConsulta(resposta.Corpo);
 
     // Authorised only with an authorising protocol of this very note: an answer that names
-    // another key, or carries no protocol, must not pass the loaded note off as authorised.
+    // another key, or carries no protocol, must not pass the loaded note off as authorised;
+    // nor may the answer to a question about another key.
     QString autorizado;
-    if (FNota && SefazStatusAutorizado(retorno.cStat) && !retorno.XmlProtNFe.isEmpty()
-        && retorno.ProtChNFe.trimmed() == FNota->Chave && SefazStatusAutorizado(retorno.ProtCStat))
+    if (FNota && consultada == FNota->Chave && SefazStatusAutorizado(retorno.cStat) && !retorno.XmlProtNFe.isEmpty()
+        && retorno.ProtChNFe.trimmed() == consultada && SefazStatusAutorizado(retorno.ProtCStat))
         autorizado = SefazMontarNfeProc(FNota->XmlNFe, retorno.XmlProtNFe);
     FRetorno = retorno;
     FXmlAutorizado = autorizado;
