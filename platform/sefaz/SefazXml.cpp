@@ -109,14 +109,15 @@ public:
         FConcluido = true;
         return true;
     }
-    // The element's text; a default namespace inherited from above is declared only when it
-    // differs from the one of the document that will hold the text.
+    // The element's text, with the declarations it lacks.
     QString Texto(const QString &texto, const QString &padraoHospedeiro) const
     {
         QString trecho = texto.mid(FInicio, FFim - FInicio);
         QString declaracoes;
         for (auto it = FFaltantes.cbegin(); it != FFaltantes.cend(); ++it) {
-            if (it.key().isEmpty() && it.value() == padraoHospedeiro)
+            // An inherited default namespace is declared only when it is one and differs from
+            // the host's (an element in no namespace keeps its text and takes the host's).
+            if (it.key().isEmpty() && (it.value().isEmpty() || it.value() == padraoHospedeiro))
                 continue;
             const QString atributo = it.key().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + it.key();
             declaracoes += QLatin1Char(' ') + atributo + QStringLiteral("=\"") + it.value().toHtmlEscaped() + QLatin1Char('"');

@@ -64,6 +64,15 @@ TEST(SefazXml, DeclaresPrefixesTheNoteInheritedFromItsDocument)
                                .arg(SefazTestChave));
     // The note then stands in an authorised document of its own.
     EXPECT_NO_THROW(SefazMontarNfeProc(nota.XmlNFe, TesteProtNFe(SefazTestChave)));
+
+    // A default namespace declared above is declared again unless the authorised document's
+    // own is the same; a note in no namespace is left as it is.
+    const QString outro = QStringLiteral("<nfeProc xmlns=\"urn:outro\"><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(SefazTestChave);
+    EXPECT_EQ(SefazLerNota(outro).XmlNFe, QStringLiteral("<NFe xmlns=\"urn:outro\"><infNFe Id=\"NFe%1\"/></NFe>").arg(SefazTestChave));
+    const QString mesmo = QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(SefazTestChave);
+    EXPECT_EQ(SefazLerNota(mesmo).XmlNFe, QStringLiteral("<NFe><infNFe Id=\"NFe%1\"/></NFe>").arg(SefazTestChave));
+    const QString semNamespace = QStringLiteral("<NFe><infNFe Id=\"NFe%1\"/></NFe>").arg(SefazTestChave);
+    EXPECT_EQ(SefazLerNota(semNamespace).XmlNFe, semNamespace);
 }
 
 TEST(SefazXml, RefusesWhatIsNoNote)
