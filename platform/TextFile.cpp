@@ -40,7 +40,9 @@ QString ReadTextFileLines(const QString &AFileName)
             ++i;
         start = i + 1;
     }
-    if (start < n)
-        result += QStringView(text).mid(start) + QLatin1String("\r\n");
+    if (start < n) {
+        result += QStringView(text).mid(start);
+        result += QLatin1String("\r\n");
+    }
     return result;
 }
