@@ -102,10 +102,15 @@ QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine
             return local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         return local;
     }
-    case QMetaType::QByteArray:
-        return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray() : OPXVarToString(value).toUtf8();
-    default:
-        return OPXVarToString(value);
+    case QMetaType::QByteArray: {
+        // Qt binds a null QByteArray or QString as NULL: empty values are made non-null.
+        QByteArray bytes = value.metaType().id() == QMetaType::QByteArray ? value.toByteArray() : OPXVarToString(value).toUtf8();
+        return bytes.isNull() ? QByteArray("") : bytes;
+    }
+    default: {
+        const QString text = OPXVarToString(value);
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    }
     }
 }
 
