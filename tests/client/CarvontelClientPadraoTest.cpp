@@ -196,8 +196,8 @@ TEST_F(CarvontelClientPadraoTest, ErrorAnswersCarryTheServiceMessage)
         {TFakeAnswer::Json(409, QByteArray(R"({"message":"A","messageInfo":["x"]})")), ""},
         {TFakeAnswer::Json(400, QByteArray(R"({"message":42})")), "42"},
         {TFakeAnswer::Json(400, QByteArray(R"({"erro":"x"})")), R"(400 Bad Request: {"erro":"x"})"},
-        {TFakeAnswer::Text(500, "<html>Falha</html>", "text/html"), "500 Internal Server Error: <html>Falha</html>"},
-        {TFakeAnswer::Text(503, "", "text/plain"), "503 Service Unavailable: "},
+        {FakeTextAnswer(500, "<html>Falha</html>", "text/html"), "500 Internal Server Error: <html>Falha</html>"},
+        {FakeTextAnswer(503, "", "text/plain"), "503 Service Unavailable: "},
     };
     FProbe.GetEmpresa(TFamily::NFCe, kEmpresaRoute); // logs in (a 404 from the unscripted route)
     for (const Case &item : cases) {
@@ -240,7 +240,7 @@ TEST_F(CarvontelClientPadraoTest, AnErrorCallsTheEventThenLogsThenRaises)
 TEST_F(CarvontelClientPadraoTest, AnErrorWithAnHtmlBodyIsLoggedWithItsCodeAlone)
 {
     RecordEvents();
-    FService.Script("GET", "/nfce/v1/html", TFakeAnswer::Text(502, "<html>Bad gateway</html>", "text/html"));
+    FService.Script("GET", "/nfce/v1/html", FakeTextAnswer(502, "<html>Bad gateway</html>", "text/html"));
     EXPECT_THROW(FProbe.Call(TFamily::None, "nfce/v1/html"), EKTRestException);
     EXPECT_EQ(FEvents, QStringList({"error: 502 Bad Gateway: <html>Bad gateway</html>", "response: Code: 502"}));
 }
@@ -260,8 +260,8 @@ TEST_F(CarvontelClientPadraoTest, AnswersAreLoggedAsTheirCodeAndTheirJson)
         {TFakeAnswer::Json(201, QByteArray(R"([{"id":"1"}])")),
          "response: Code: 201\r\nResposta: [\n    {\n        \"id\": \"1\"\n    }\n]"},
         {TFakeAnswer::Json(204, QByteArray(R"({"ignored":true})")), "response: Code: 204"},
-        {TFakeAnswer::Text(200, "%PDF-1.4 ...", "application/pdf"), "response: Code: 200"},
-        {TFakeAnswer::Text(200, "", "application/json"), "response: Code: 200"},
+        {FakeTextAnswer(200, "%PDF-1.4 ...", "application/pdf"), "response: Code: 200"},
+        {FakeTextAnswer(200, "", "application/json"), "response: Code: 200"},
     };
     for (const Case &item : cases) {
         FService.Script("GET", "/report/v1/x", item.answer);
@@ -309,12 +309,7 @@ TEST_F(CarvontelClientPadraoTest, AFailingLogEventDoesNotChangeTheOutcome)
 TEST_F(CarvontelClientPadraoTest, TransportFailuresPassThroughWithoutEvents)
 {
     RecordEvents();
-    int closedPort = 0;
-    {
-        TFakeCarvontelService gone;
-        closedPort = gone.Port();
-    }
-    FClient.BaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)).Timeout(5000);
+    FClient.BaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::TRawHttpServer::FreePort())).Timeout(5000);
     EXPECT_THROW(FProbe.Call(TFamily::None, "nfce/v1/ping"), EKTRestExceptionTransport);
     EXPECT_TRUE(FEvents.isEmpty());
     EXPECT_FALSE(FProbe.Response());

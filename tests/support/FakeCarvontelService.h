@@ -1,58 +1,48 @@
 #pragma once
 
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/RawHttpServer.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
-#include <QPair>
 #include <QString>
-#include <atomic>
-#include <thread>
 
-using TFakeHeader = QPair<QByteArray, QByteArray>;
-
-// One request as it reached the fake service: nothing normalised.
-struct TFakeRequest
+// One request as it reached the fake service: headers in the order and the case they were
+// sent, the target and the body untouched.
+struct TFakeRequest : testsupport::TRawRequest
 {
-    QByteArray Method;
-    // The request target exactly as sent ("/nfce/v1/empresa/x/nfce?dataInicio=2024-01-01").
-    QByteArray Target;
-    // In the order sent, names with the case they were sent with.
-    QList<TFakeHeader> Headers;
-    QByteArray Body;
+    TFakeRequest() = default;
+    TFakeRequest(const testsupport::TRawRequest &ARequest) // NOLINT(google-explicit-constructor)
+        : testsupport::TRawRequest(ARequest)
+    {
+    }
 
     // The target without its query, and the query without "?".
     QByteArray Path() const;
     QByteArray Query() const;
-    // The first header of that name, compared without regard to case; empty when absent.
-    QByteArray Header(const QByteArray &AName) const;
-    bool HasHeader(const QByteArray &AName) const;
-    QByteArrayList HeaderNames() const;
     // The body parsed as a JSON object (empty when it is not one).
     QJsonObject Json() const;
 };
 
-// A scripted answer.
-struct TFakeAnswer
+// A scripted answer: status, body, content type, extra headers (DelayMs is not used here).
+using TFakeAnswer = testsupport::TScriptedAnswer;
+
+// An answer that is not JSON (an HTML error page, a PDF).
+inline TFakeAnswer FakeTextAnswer(int AStatus, const QByteArray &ABody, const QByteArray &AContentType)
 {
-    int Status = 200;
-    // Empty: the usual reason phrase of the status.
-    QByteArray StatusText;
-    QByteArray ContentType = QByteArrayLiteral("application/json");
-    QByteArray Body;
-    QList<TFakeHeader> Headers;
+    TFakeAnswer answer;
+    answer.Status = AStatus;
+    answer.Body = ABody;
+    answer.ContentType = AContentType;
+    return answer;
+}
 
-    static TFakeAnswer Json(int AStatus, const QByteArray &ABody);
-    static TFakeAnswer Json(int AStatus, const QJsonObject &ABody);
-    static TFakeAnswer Text(int AStatus, const QByteArray &ABody,
-                            const QByteArray &AContentType = QByteArrayLiteral("text/plain"));
-};
-
-// A stand-in for the ZEQ cloud service: an HTTP/1.1 server on 127.0.0.1 (a free port) that
-// records every request and plays scripted answers, in its own thread so that the synchronous
-// client under test can talk to it. It is a raw socket server because the tests look at the
-// headers in the order and the case they were sent, which cpp-httplib does not keep.
+// A stand-in for the ZEQ cloud service on 127.0.0.1 (a free port) that records every request
+// and plays scripted answers. It stands on the raw test server because the tests look at the
+// headers in the order they were sent, which a full server library does not keep.
 //
 // The authentication route is built in: unless scripted, "POST /carvontel_auth/v1/authenticate"
 // answers 200 with a new token each time ("token-1", "token-2", ...) and with dates that the
@@ -64,11 +54,8 @@ public:
     static constexpr const char *AuthPath = "/carvontel_auth/v1/authenticate";
 
     TFakeCarvontelService();
-    ~TFakeCarvontelService();
-    TFakeCarvontelService(const TFakeCarvontelService &) = delete;
-    TFakeCarvontelService &operator=(const TFakeCarvontelService &) = delete;
 
-    int Port() const { return FPort; }
+    int Port() const { return FServer.Port(); }
     // "http://127.0.0.1:<port>/".
     QString BaseUrl() const;
 
@@ -87,6 +74,7 @@ public:
     QList<TFakeRequest> Logins() const;
     // The tokens handed out by the built-in login, in order.
     QByteArrayList IssuedTokens() const;
+    // Forgets the requests recorded so far.
     void ClearRequests();
 
 private:
@@ -97,18 +85,13 @@ private:
         QList<TFakeAnswer> Answers;
     };
 
-    void Run();
-    void Serve(int AConnection);
     TFakeAnswer Answer(const TFakeRequest &ARequest);
 
-    int FListen = -1;
-    int FWake[2] = {-1, -1};
-    int FPort = 0;
-    std::thread FThread;
-
     mutable QMutex FLock;
-    QList<TFakeRequest> FRequests;
     QList<TRoute> FRoutes;
     QByteArrayList FIssuedTokens;
     bool FRequireToken = false;
+    qsizetype FForgotten = 0; // requests recorded before the last ClearRequests
+    // Last, so that it stops (and no longer calls Answer) before the rest goes.
+    testsupport::TRawHttpServer FServer;
 };
