@@ -91,7 +91,8 @@ protected:
     QString BaseUrl() const;
     // The authentication address, which falls back to the base address.
     QString AuthBaseUrl() const;
-    // The company id of every company route; raises when it is empty.
+    // The company id of every company route; raises when it is empty. Format the route before
+    // calling a family builder, so that a missing id fails before a login can go out.
     QString IdEmpresa() const;
     QString Token();
 
