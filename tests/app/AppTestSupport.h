@@ -3,10 +3,12 @@
 // PostgreSQL schema of its own holding the point-of-sale tables.
 
 #include "app/NFCeUtil.Resources.h"
+#include "db/OPXConn.DataSet.h"
 #include "db/OPXConn.Model.Factory.h"
 #include "platform/Application.h"
 #include "tests/support/PgTestServer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -76,7 +78,19 @@ public:
         return connection;
     }
 
-    void Exec(const QString &ASql) { NewQuery(FConnection)->SQL(ASql)->ExecSQL(); }
+    std::unique_ptr<TOPXDataSet> Open(const QString &ASql)
+    {
+        if (!FConnection)
+            Connect();
+        return NewQuery(FConnection)->SQL(ASql)->OpenDataSet();
+    }
+
+    void Exec(const QString &ASql)
+    {
+        if (!FConnection)
+            Connect();
+        NewQuery(FConnection)->SQL(ASql)->ExecSQL();
+    }
 
 private:
     void CreateTables()

@@ -47,8 +47,7 @@ protected:
 
     int Count(const QString &ATable)
     {
-        auto query = NewQuery(FDatabase.Connect());
-        auto dataSet = query->SQL(QStringLiteral("select count(*) as n from %1").arg(ATable))->OpenDataSet();
+        auto dataSet = FDatabase.Open(QStringLiteral("select count(*) as n from %1").arg(ATable));
         return dataSet->FieldByName(QStringLiteral("n")).AsInteger();
     }
 
@@ -144,8 +143,7 @@ TEST_F(NFCeUtilDAOTest, XmlContentSavedAndReadBack)
     EXPECT_EQ(notas->XmlContent(Chave(1)), xml);
 
     // Stored as MIME Base64: lines of 76 characters joined by CR LF, none after the last.
-    auto query = NewQuery(FDatabase.Connect());
-    auto dataSet = query->SQL(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"))->OpenDataSet();
+    auto dataSet = FDatabase.Open(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"));
     const QString stored = dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString();
     EXPECT_EQ(stored, TNFCeUtilDAONotaEletronicaContent::Base64Mime(xml.toUtf8()));
     const QStringList lines = stored.split(QStringLiteral("\r\n"));
@@ -181,8 +179,7 @@ TEST_F(NFCeUtilDAOTest, XmlContentSavedAndReadBack)
 TEST_F(NFCeUtilDAOTest, EmptyXmlIsStoredAsEmptyTextNotNull)
 {
     FFactory->NotaEletronicaContent()->Salvar(Chave(1), QString());
-    auto query = NewQuery(FDatabase.Connect());
-    auto dataSet = query->SQL(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"))->OpenDataSet();
+    auto dataSet = FDatabase.Open(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"));
     ASSERT_EQ(dataSet->RecordCount(), 1);
     EXPECT_FALSE(dataSet->FieldByName(QStringLiteral("xmlContent64")).IsNull());
 }
