@@ -2,6 +2,7 @@
 
 #include "client/Carvontel.Client.Auth.h"
 #include "client/Carvontel.Utils.h"
+#include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FReport.reset();
 }
 
 TCarvontelClient &TCarvontelClient::IdEmpresa(const QString &AValue)
@@ -177,4 +179,11 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientReport &TCarvontelClient::Report()
+{
+    if (!FReport)
+        FReport = std::make_unique<TCarvontelClientReport>(this);
+    return *FReport;
 }
