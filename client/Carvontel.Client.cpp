@@ -2,6 +2,7 @@
 
 #include "client/Carvontel.Client.Auth.h"
 #include "client/Carvontel.Utils.h"
+#include "client/PAF/Carvontel.Client.PAF.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
@@ -17,6 +18,7 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FPAF.reset();
     FReport.reset();
 }
 
@@ -179,6 +181,13 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientPAF &TCarvontelClient::PAF()
+{
+    if (!FPAF)
+        FPAF = std::make_unique<TCarvontelClientPAF>(this);
+    return *FPAF;
 }
 
 TCarvontelClientReport &TCarvontelClient::Report()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientPAF;
 class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
@@ -93,6 +94,7 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientPAF &PAF();
     TCarvontelClientReport &Report();
 
 private:
@@ -121,5 +123,6 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientPAF> FPAF;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };
