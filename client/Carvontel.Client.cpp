@@ -1,7 +1,9 @@
 #include "client/Carvontel.Client.h"
 
 #include "client/Carvontel.Client.Auth.h"
+#include "client/Brasil/Carvontel.Client.Brasil.h"
 #include "client/Carvontel.Utils.h"
+#include "client/NFCe/Carvontel.Client.NFCe.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
@@ -17,6 +19,8 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FBrasil.reset();
+    FNFCe.reset();
     FReport.reset();
 }
 
@@ -179,6 +183,20 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientBrasil &TCarvontelClient::Brasil()
+{
+    if (!FBrasil)
+        FBrasil = std::make_unique<TCarvontelClientBrasil>(this);
+    return *FBrasil;
+}
+
+TCarvontelClientNFCe &TCarvontelClient::NFCe()
+{
+    if (!FNFCe)
+        FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
+    return *FNFCe;
 }
 
 TCarvontelClientReport &TCarvontelClient::Report()

@@ -6,6 +6,8 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientBrasil;
+class TCarvontelClientNFCe;
 class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
@@ -93,6 +95,8 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientBrasil &Brasil();
+    TCarvontelClientNFCe &NFCe();
     TCarvontelClientReport &Report();
 
 private:
@@ -121,5 +125,7 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientBrasil> FBrasil;
+    std::unique_ptr<TCarvontelClientNFCe> FNFCe;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };
