@@ -1,7 +1,9 @@
 #include "client/Carvontel.Client.h"
 
 #include "client/Carvontel.Client.Auth.h"
+#include "client/Brasil/Carvontel.Client.Brasil.h"
 #include "client/Carvontel.Utils.h"
+#include "client/NFCe/Carvontel.Client.NFCe.h"
 #include "client/PAF/Carvontel.Client.PAF.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
@@ -18,6 +20,8 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FBrasil.reset();
+    FNFCe.reset();
     FPAF.reset();
     FReport.reset();
 }
@@ -181,6 +185,20 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientBrasil &TCarvontelClient::Brasil()
+{
+    if (!FBrasil)
+        FBrasil = std::make_unique<TCarvontelClientBrasil>(this);
+    return *FBrasil;
+}
+
+TCarvontelClientNFCe &TCarvontelClient::NFCe()
+{
+    if (!FNFCe)
+        FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
+    return *FNFCe;
 }
 
 TCarvontelClientPAF &TCarvontelClient::PAF()

@@ -6,6 +6,8 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientBrasil;
+class TCarvontelClientNFCe;
 class TCarvontelClientPAF;
 class TCarvontelClientReport;
 
@@ -94,6 +96,8 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientBrasil &Brasil();
+    TCarvontelClientNFCe &NFCe();
     TCarvontelClientPAF &PAF();
     TCarvontelClientReport &Report();
 
@@ -123,6 +127,8 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientBrasil> FBrasil;
+    std::unique_ptr<TCarvontelClientNFCe> FNFCe;
     std::unique_ptr<TCarvontelClientPAF> FPAF;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };
