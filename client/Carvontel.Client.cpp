@@ -4,6 +4,7 @@
 #include "client/Brasil/Carvontel.Client.Brasil.h"
 #include "client/Carvontel.Utils.h"
 #include "client/NFCe/Carvontel.Client.NFCe.h"
+#include "client/NFe/Carvontel.Client.NFe.h"
 #include "client/PAF/Carvontel.Client.PAF.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
@@ -22,6 +23,7 @@ TCarvontelClient::~TCarvontelClient()
     FAuth.reset();
     FBrasil.reset();
     FNFCe.reset();
+    FNFe.reset();
     FPAF.reset();
     FReport.reset();
 }
@@ -199,6 +201,13 @@ TCarvontelClientNFCe &TCarvontelClient::NFCe()
     if (!FNFCe)
         FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
     return *FNFCe;
+}
+
+TCarvontelClientNFe &TCarvontelClient::NFe()
+{
+    if (!FNFe)
+        FNFe = std::make_unique<TCarvontelClientNFe>(this);
+    return *FNFe;
 }
 
 TCarvontelClientPAF &TCarvontelClient::PAF()

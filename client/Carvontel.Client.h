@@ -8,6 +8,7 @@
 class TCarvontelClientAuth;
 class TCarvontelClientBrasil;
 class TCarvontelClientNFCe;
+class TCarvontelClientNFe;
 class TCarvontelClientPAF;
 class TCarvontelClientReport;
 
@@ -98,6 +99,7 @@ public:
     TCarvontelClientAuth &Auth();
     TCarvontelClientBrasil &Brasil();
     TCarvontelClientNFCe &NFCe();
+    TCarvontelClientNFe &NFe();
     TCarvontelClientPAF &PAF();
     TCarvontelClientReport &Report();
 
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<TCarvontelClientAuth> FAuth;
     std::unique_ptr<TCarvontelClientBrasil> FBrasil;
     std::unique_ptr<TCarvontelClientNFCe> FNFCe;
+    std::unique_ptr<TCarvontelClientNFe> FNFe;
     std::unique_ptr<TCarvontelClientPAF> FPAF;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };

@@ -1,11 +1,11 @@
 #include "client/PAF/Carvontel.Client.PAF.Empresa.h"
 
 #include "client/Carvontel.Client.DataPacket.h"
-#include "platform/Format.h"
+#include "client/Carvontel.Client.Helpers.h"
 
 TCarvontelModeloEmpresa TCarvontelClientPAFEmpresa::Buscar()
 {
-    const QString route = Format(QStringLiteral("paf/v1/empresa/%s"), IdEmpresa());
+    const QString route = QStringLiteral("paf/v1/empresa/") + CarvontelHelpers::Segmento(IdEmpresa());
     RequestNFCe()->Resource(route);
     Execute();
     return JsonToObject<TCarvontelModeloEmpresa>(FResponse->GetJSONObject());

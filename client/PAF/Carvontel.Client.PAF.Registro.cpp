@@ -11,7 +11,7 @@ TCarvontelClientPAFRegistro::TCarvontelClientPAFRegistro(TCarvontelClient *APare
 
 QString TCarvontelClientPAFRegistro::Rota(const QStringList &ASegmentos) const
 {
-    QString route = Format(FRota, IdEmpresa());
+    QString route = Format(FRota, CarvontelHelpers::Segmento(IdEmpresa()));
     for (const QString &segmento : ASegmentos)
         route += QLatin1Char('/') + CarvontelHelpers::Segmento(segmento);
     return route;

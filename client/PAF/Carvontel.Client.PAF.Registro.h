@@ -24,8 +24,8 @@ protected:
     TCarvontelClientPAFRegistro(TCarvontelClient *AParent, QString ARota, TAmbienteRegistro AAmbiente);
 
     // The route base for the company, followed by each segment in its own "/" part. The company id
-    // is asked first, so a missing one fails before anything (a login included) goes out. Each
-    // segment is percent-encoded: an identifier holding "/" or "?" stays one segment.
+    // is asked first, so a missing one fails before anything (a login included) goes out. The id
+    // and each segment are percent-encoded: an identifier holding "/" or "?" stays one segment.
     QString Rota(const QStringList &ASegmentos = {}) const;
     // The register's builder with the resource set (GET).
     std::shared_ptr<IKTClientRequest> RequestRegistro(const QString &AResource);
