@@ -6,6 +6,7 @@
 #include "client/NFCe/Carvontel.Client.NFCe.h"
 #include "client/NFe/Carvontel.Client.NFe.h"
 #include "client/PAF/Carvontel.Client.PAF.h"
+#include "client/Produto/Carvontel.Client.Produto.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
@@ -25,6 +26,7 @@ TCarvontelClient::~TCarvontelClient()
     FNFCe.reset();
     FNFe.reset();
     FPAF.reset();
+    FProduto.reset();
     FReport.reset();
 }
 
@@ -215,6 +217,13 @@ TCarvontelClientPAF &TCarvontelClient::PAF()
     if (!FPAF)
         FPAF = std::make_unique<TCarvontelClientPAF>(this);
     return *FPAF;
+}
+
+TCarvontelClientProduto &TCarvontelClient::Produto()
+{
+    if (!FProduto)
+        FProduto = std::make_unique<TCarvontelClientProduto>(this);
+    return *FProduto;
 }
 
 TCarvontelClientReport &TCarvontelClient::Report()

@@ -10,6 +10,7 @@ class TCarvontelClientBrasil;
 class TCarvontelClientNFCe;
 class TCarvontelClientNFe;
 class TCarvontelClientPAF;
+class TCarvontelClientProduto;
 class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
@@ -101,6 +102,7 @@ public:
     TCarvontelClientNFCe &NFCe();
     TCarvontelClientNFe &NFe();
     TCarvontelClientPAF &PAF();
+    TCarvontelClientProduto &Produto();
     TCarvontelClientReport &Report();
 
 private:
@@ -133,5 +135,6 @@ private:
     std::unique_ptr<TCarvontelClientNFCe> FNFCe;
     std::unique_ptr<TCarvontelClientNFe> FNFe;
     std::unique_ptr<TCarvontelClientPAF> FPAF;
+    std::unique_ptr<TCarvontelClientProduto> FProduto;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };
