@@ -1,5 +1,6 @@
 #include "tests/client/ResourceClientFixture.h"
 
+#include "client/NFCe/Carvontel.Client.NFCe.NotaFiscal.h"
 #include "client/NFe/Carvontel.Client.NFe.NotaFiscal.h"
 #include "client/NFe/Carvontel.Client.NFe.h"
 #include "platform/Currency.h"
@@ -360,24 +361,9 @@ TEST_F(CarvontelClientNFeNotaFiscalTest, FilesComeFromTheAnswerBytes)
 
 TEST_F(CarvontelClientNFeNotaFiscalTest, OlePacketsAreTheNotesDataPacket)
 {
-    const QList<TKTClientDataSetField> campos = {
-        {"RP", TKTFieldType::ftString, 10},
-        {"numeroNota", TKTFieldType::ftFloat, 0},
-        {"serie", TKTFieldType::ftString, 5},
-        {"dataEmissao", TKTFieldType::ftDateTime, 0},
-        {"valorTotal", TKTFieldType::ftCurrency, 0},
-        {"nomeDestinatario", TKTFieldType::ftString, 255},
-        {"numeroDocumentoDestinatario", TKTFieldType::ftString, 20},
-        {"emailDestinatario", TKTFieldType::ftString, 255},
-        {"protocolo", TKTFieldType::ftString, 100},
-        {"chaveEletronica", TKTFieldType::ftString, 50},
-        {"dataCancelamento", TKTFieldType::ftDateTime, 0},
-        {"protocoloCancelamento", TKTFieldType::ftString, 100},
-        {"justificativaCancelamento", TKTFieldType::ftString, 100},
-        {"erro", TKTFieldType::ftString, 2000},
-        {"dataErro", TKTFieldType::ftDateTime, 0},
-        {"integrado", TKTFieldType::ftBoolean, 0},
-    };
+    // The packet of the NFC-e notes (whose fields that client's tests check one by one).
+    const QList<TKTClientDataSetField> campos = TCarvontelClientNFCeNotaFiscal::PacoteNotas({}).Fields();
+    ASSERT_EQ(campos.size(), 16);
     const TKTClientDataSet vazio = Notas().ListOle();
     EXPECT_EQ(vazio.Fields(), campos);
     EXPECT_EQ(vazio.RecordCount(), 0);
