@@ -3,6 +3,8 @@
 #include "platform/Currency.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -15,19 +17,7 @@ namespace
 
 bool IsIntegerArg(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return IsIntegerTypeId(v.typeId());
 }
 
 bool IsFloatArg(const QVariant &v)
@@ -44,14 +34,25 @@ double FloatArg(const QVariant &v)
 }
 
 // Decimal digits (trailing zeros removed) and exponent E, value = d.ddd x 10^E, rounded to
-// `precision` significant digits.
+// `precision` significant digits. The shortest exact form is used when it is short enough, which
+// spares the costlier rounding for most values.
 void Digits(double value, int precision, QString &digits, int &exponent)
 {
-    const QString e = QString::number(std::fabs(value), 'e', precision - 1);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    exponent = e.mid(ePos + 1).toInt();
+    char buffer[64];
+    const double magnitude = std::fabs(value);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    int count = 0;
+    for (const char *p = buffer; p < result.ptr && *p != 'e'; ++p)
+        count += (*p >= '0' && *p <= '9') ? 1 : 0;
+    if (count > precision)
+        result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                               precision - 1);
+    const char *e = std::find(buffer, result.ptr, 'e');
+    digits.clear();
+    for (const char *p = buffer; p < e; ++p)
+        if (*p != '.')
+            digits += QLatin1Char(*p);
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), result.ptr, exponent);
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
 }
@@ -68,7 +69,7 @@ QString GeneralFloat(double value, int precision, const QLocale &locale)
         precision = 15;
     const QString sep = locale.decimalPoint();
     QString digits;
-    int exponent;
+    int exponent = 0;
     Digits(value, precision, digits, exponent);
     QString out = value < 0 ? QStringLiteral("-") : QString();
     if (exponent >= precision || exponent < -5) {
@@ -146,6 +147,25 @@ QString PadDigits(QString digits, int precision)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 } // namespace
+
+bool IsIntegerTypeId(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString FormatList(const QString &format, const QVariantList &args, const QLocale &locale)
 {

@@ -37,6 +37,9 @@ QString Format(const QString &format, const Args &...args)
     return FormatList(format, QVariantList{platform_detail::ToFormatArg(args)...});
 }
 
+// True for the built-in integer types (int, qint64, short, char-sized and their unsigned forms).
+bool IsIntegerTypeId(int typeId);
+
 // Float to text, general form: up to 15 significant digits, no needless zeros or decimal point,
 // no thousands separator, the locale's decimal separator; scientific ("1.5E20", "1E-6") when the
 // integer part has more than 15 digits or the magnitude is below 0.00001.

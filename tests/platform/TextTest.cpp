@@ -29,3 +29,34 @@ TEST(TextTest, Utf8Validity)
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xc3")));
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xed\xa0\x80"))); // a surrogate
 }
+
+#include "platform/Exceptions.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+TEST(TextFileTest, EncodingByMarkOrContent)
+{
+    EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBF" "Ação")), QStringLiteral("Ação"));
+    EXPECT_EQ(DecodeText(QByteArray("A\xc3\xa7\xc3\xa3o")), QStringLiteral("Ação"));
+    EXPECT_EQ(DecodeText(QByteArray("A\xe7\xe3o")), QStringLiteral("Ação"));
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE" "A\0\xe7\0", 6)), QStringLiteral("Aç"));
+}
+
+TEST(TextFileTest, LinesJoinedWithCrLfAndMissingFileRaises)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("f.txt"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a\nb\r\nc\rd");
+    file.close();
+    EXPECT_EQ(ReadTextFileLines(name), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+    try {
+        ReadTextFileLines(dir.filePath(QStringLiteral("missing.json")));
+        FAIL();
+    } catch (const EFOpenError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file \"") + dir.filePath(QStringLiteral("missing.json"))));
+    }
+}

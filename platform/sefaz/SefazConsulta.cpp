@@ -1,0 +1,135 @@
+#include "platform/sefaz/SefazConsulta.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/Format.h"
+#include "platform/sefaz/SefazCertificado.h"
+#include "platform/sefaz/SefazHttp.h"
+#include "platform/sefaz/SefazRepositorioCertificados.h"
+#include "platform/sefaz/SefazSchema.h"
+
+namespace
+{
+QString ComBarra(QString pasta)
+{
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
+        pasta += QLatin1Char('/');
+    return pasta;
+}
+
+QString PastaDoPrograma()
+{
+    return QCoreApplication::instance() ? ComBarra(QCoreApplication::applicationDirPath()) : ComBarra(QDir::currentPath());
+}
+
+QString Inicio(const QByteArray &texto)
+{
+    return QString::fromUtf8(texto.left(500)).simplified();
+}
+} // namespace
+
+QString TSefazConfiguracao::PastaAutoridadesPadrao(const QString &pastaPrograma)
+{
+    return ComBarra(pastaPrograma) + QStringLiteral("Certificados/AC/");
+}
+
+TSefazNFCeConsulta::TSefazNFCeConsulta(const QString &pastaPrograma)
+    : FEnderecos(TSefazEnderecos::Padrao())
+{
+    const QString pasta = pastaPrograma.isEmpty() ? PastaDoPrograma() : ComBarra(pastaPrograma);
+    FConfiguracoes.PastaCertificadosInstalados = TSefazRepositorioCertificados::PastaPadrao(pasta);
+    FConfiguracoes.PastaAutoridades = TSefazConfiguracao::PastaAutoridadesPadrao(pasta);
+}
+
+TSefazNFCeConsulta &TSefazNFCeConsulta::CertificadoArquivo(const QString &arquivoPfx, const QString &senha)
+{
+    FConfiguracoes.ArquivoPFX = arquivoPfx;
+    FConfiguracoes.NumeroSerie.clear();
+    FConfiguracoes.Senha = senha;
+    return *this;
+}
+
+TSefazNFCeConsulta &TSefazNFCeConsulta::CertificadoNumeroSerie(const QString &numeroSerie, const QString &senha)
+{
+    FConfiguracoes.ArquivoPFX.clear();
+    FConfiguracoes.NumeroSerie = numeroSerie;
+    FConfiguracoes.Senha = senha;
+    return *this;
+}
+
+TSefazNFCeConsulta &TSefazNFCeConsulta::Enderecos(TSefazEnderecos enderecos)
+{
+    FEnderecos = std::move(enderecos);
+    return *this;
+}
+
+TSefazNFCeConsulta &TSefazNFCeConsulta::CarregarXml(const QString &xml)
+{
+    FNota = SefazLerNota(xml);
+    return *this;
+}
+
+TSefazNFCeConsulta &TSefazNFCeConsulta::Limpar()
+{
+    FNota.reset();
+    return *this;
+}
+
+QString TSefazNFCeConsulta::ArquivoCertificado() const
+{
+    const TSefazConfiguracao &c = FConfiguracoes;
+    if (!c.ArquivoPFX.isEmpty()) {
+        SefazLerCertificado(c.ArquivoPFX, c.Senha); // a missing file or a wrong password, told plainly
+        return c.ArquivoPFX;
+    }
+    if (!c.NumeroSerie.isEmpty())
+        return TSefazRepositorioCertificados(c.PastaCertificadosInstalados).Localizar(c.NumeroSerie, c.Senha).Arquivo;
+    throw ESefazCertificado(QStringLiteral("Nenhum certificado digital informado para a consulta à SEFAZ."));
+}
+
+QString TSefazNFCeConsulta::Consultar(const QString &chave)
+{
+    FXmlAutorizado.clear();
+    const QString consultada = chave.isEmpty() ? ChaveCarregada() : chave.trimmed();
+    if (consultada.isEmpty())
+        throw ESefazException(QStringLiteral("Nenhuma NFC-e carregada e nenhuma chave informada para a consulta à SEFAZ."));
+    if (!SefazChaveValida(consultada))
+        throw ESefazXml(Format(QStringLiteral("Chave de acesso inválida para a consulta à SEFAZ: \"%s\"."), consultada));
+
+    const TSefazConfiguracao &c = FConfiguracoes;
+    TSefazRequisicaoHttp requisicao;
+    requisicao.Url = FEnderecos.Url(c.UF, c.Ambiente);
+    requisicao.ArquivoPFX = ArquivoCertificado();
+    requisicao.Senha = c.Senha;
+    requisicao.PastaAutoridades = c.PastaAutoridades;
+    requisicao.TimeOut = c.TimeOut;
+    requisicao.Proxy = c.Proxy;
+    requisicao.ContentType = SefazContentTypeConsulta;
+
+    const QString consSitNFe = SefazMontarConsSitNFe(c.Ambiente, consultada);
+    const QString schema = QDir(c.PathSchemas).filePath(QStringLiteral("consSitNFe_v4.00.xsd"));
+    if (!c.PathSchemas.isEmpty() && QFileInfo(schema).isFile())
+        SefazValidarSchema(schema, consSitNFe.toUtf8());
+    requisicao.Corpo = SefazMontarEnvelopeConsulta(consSitNFe);
+
+    const TSefazRespostaHttp resposta = SefazEnviar(requisicao);
+    const QString falha = SefazFalhaSoap(resposta.Corpo);
+    if (!falha.isEmpty())
+        throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP %d): %s"), resposta.Status, falha));
+    if (resposta.Status != 200)
+        throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu HTTP %d: %s"), resposta.Status, Inicio(resposta.Corpo)));
+    const TSefazRetornoConsulta retorno = SefazLerRetornoConsulta(resposta.Corpo);
+
+    // Authorised only with an authorising protocol of this very note: an answer that names
+    // another key, or carries no protocol, must not pass the loaded note off as authorised;
+    // nor may the answer to a question about another key.
+    QString autorizado;
+    if (FNota && consultada == FNota->Chave && SefazStatusAutorizado(retorno.cStat) && !retorno.XmlProtNFe.isEmpty()
+        && retorno.ProtChNFe.trimmed() == consultada && SefazStatusAutorizado(retorno.ProtCStat))
+        autorizado = SefazMontarNfeProc(FNota->XmlNFe, retorno.XmlProtNFe);
+    FRetorno = retorno;
+    FXmlAutorizado = autorizado;
+    return FXmlAutorizado;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <httplib.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "SefazTestPki.h"
+
+// A stand-in for a SEFAZ consultation service: HTTPS on 127.0.0.1 (a free port) with the PKI's
+// server certificate, requiring a client certificate issued by the PKI's authority.
+class TSefazTestServidor
+{
+public:
+    static constexpr const char *Caminho = "/ws/NFeConsultaProtocolo4.asmx";
+
+    struct Requisicao
+    {
+        std::string Metodo;
+        std::string Caminho;
+        httplib::Headers Cabecalhos;
+        QByteArray Corpo;
+        QString ClienteCN; // the client certificate's subject CN
+    };
+    using TResponder = std::function<void(const Requisicao &, httplib::Response &)>;
+
+    explicit TSefazTestServidor(const TSefazTestPki &pki);
+    ~TSefazTestServidor();
+
+    int Porta() const { return FPorta; }
+    QString Url(const QString &host = QStringLiteral("127.0.0.1")) const;
+
+    // The answer to every request from now on: 200 with this SOAP text, or as the function says.
+    void Responder(const QByteArray &soap, int status = 200);
+    void Responder(TResponder responder);
+
+    QList<Requisicao> Requisicoes() const;
+
+private:
+    httplib::SSLServer FServidor;
+    int FPorta = 0;
+    std::thread FThread;
+    mutable std::mutex FMutex;
+    TResponder FResponder;
+    QList<Requisicao> FRequisicoes;
+};
+
+// Answers as SEFAZ writes them (valid against retConsSitNFe_v4.00.xsd).
+QString TesteProtNFe(const QString &chave, int cStat = 100, const QString &xMotivo = QStringLiteral("Autorizado o uso da NF-e"));
+QString TesteRetConsSitNFe(int cStat, const QString &xMotivo, const QString &chave, const QString &protNFe = {});
+QByteArray TesteEnvelope(const QString &retConsSitNFe);
