@@ -274,24 +274,17 @@ std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSet(const
     return shared_from_this();
 }
 
-std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSetObject(const void *AObject,
-                                                                                 const QMetaObject *AMeta)
+std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSetObject(TKTObjectRef AObject)
 {
-    const TKTOnParseObjectToJSON toJSON = Settings()->OnParseObjectToJSON();
-    if (!toJSON)
-        throw ENotImplemented(QStringLiteral("No object-to-JSON conversion is set"));
-    return BodyAddOrSet(toJSON(AObject, AMeta));
+    return BodyAddOrSet(Settings()->OnParseObjectToJSON()(AObject));
 }
 
-std::shared_ptr<IKTClientRequestParams>
-TKTClientCoreRequest::BodyAddOrSetObjects(const QList<std::pair<const void *, const QMetaObject *>> &AObjects)
+std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSetObjects(const QList<TKTObjectRef> &AObjects)
 {
     const TKTOnParseObjectToJSON toJSON = Settings()->OnParseObjectToJSON();
-    if (!toJSON)
-        throw ENotImplemented(QStringLiteral("No object-to-JSON conversion is set"));
     QJsonArray array;
-    for (const auto &[object, meta] : AObjects)
-        array.append(toJSON(object, meta));
+    for (const TKTObjectRef &object : AObjects)
+        array.append(toJSON(object));
     return BodyAddOrSet(array);
 }
 
