@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "rest/KTClient.Core.Helpers.h"
 #include "rest/KTClient.Core.Settings.h"
 
 #include <QFile>
@@ -312,14 +313,8 @@ std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyFromStream(QIO
 {
     if (!AValue)
         throw EArgumentException(QStringLiteral("No stream given for the request body"));
-    if (AValue->isSequential())
-        return SetBody(AValue->readAll());
     // The caller keeps its stream, and its position.
-    const qint64 position = AValue->pos();
-    AValue->seek(0);
-    QByteArray content = AValue->readAll();
-    AValue->seek(position);
-    return SetBody(std::move(content));
+    return SetBody(ReadWholeStream(AValue));
 }
 
 std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyFromBytes(const QByteArray &AValue)
