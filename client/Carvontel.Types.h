@@ -1,12 +1,12 @@
 #pragma once
 
+#include "rest/KTClient.Core.Exceptions.h"
+
 #include <QMetaEnum>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <type_traits>
-
-class EKTRestException;
 
 // The vocabulary shared by the whole ZEQ client library. On the wire every value travels as its
 // identifier, spelt exactly as declared here, so the names must never be changed or reordered:

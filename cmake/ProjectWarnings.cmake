@@ -6,14 +6,21 @@ endfunction()
 # A test binary of the suite: GoogleTest, discovered by ctest, run with a pinned time zone,
 # and with the offscreen platform so that widget tests need no display. Its main() comes from
 # tests/support (a Qt application object around the run).
+# With NEEDS_POSTGRES its tests run with the PostgreSQL test server up: ctest starts it once through
+# the fixture "postgres" (scripts/pg-test-server; reach it as tests/support/PgTestServer.h says).
 function(carvontel_add_test target)
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES" "" "")
+  set(fixtures "")
+  if(ARG_NEEDS_POSTGRES)
+    set(fixtures FIXTURES_REQUIRED postgres)
+  endif()
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   carvontel_warnings(${target})
   target_link_libraries(${target} PRIVATE test_main GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/GTestQt.h)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TZ=UTC;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    PROPERTIES ENVIRONMENT "TZ=UTC;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" ${fixtures}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -106,6 +106,7 @@ struct TRawHttpServer::TImpl
     bool Stop = false;
     QList<TRawRequest> Requests;
     QByteArray Answer = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    TRawHandler Handler;
     int DelayMs = 0;
 
     void Run()
@@ -135,7 +136,7 @@ struct TRawHttpServer::TImpl
         {
             QMutexLocker locker(&Lock);
             Requests.append(request);
-            answer = Answer;
+            answer = Handler ? Handler(request) : Answer;
             if (DelayMs > 0)
                 Stopping.wait(&Lock, DelayMs);
             if (Stop)
@@ -198,6 +199,12 @@ void TRawHttpServer::SetRawAnswer(const QByteArray &AAnswer)
 {
     QMutexLocker locker(&FImpl->Lock);
     FImpl->Answer = AAnswer;
+}
+
+void TRawHttpServer::SetHandler(TRawHandler AHandler)
+{
+    QMutexLocker locker(&FImpl->Lock);
+    FImpl->Handler = std::move(AHandler);
 }
 
 void TRawHttpServer::SetDelay(int AMilliseconds)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace testsupport
@@ -48,6 +49,10 @@ public:
                    const THttpHeaders &AHeaders = {});
     // The answer as raw bytes, sent as they are.
     void SetRawAnswer(const QByteArray &AAnswer);
+    // Makes the raw answer of each request from the request itself (it replaces the fixed answer
+    // while set). It runs on the server's thread under its lock: it must not call the server.
+    using TRawHandler = std::function<QByteArray(const TRawRequest &)>;
+    void SetHandler(TRawHandler AHandler);
     // Waits this long before answering (cut short when the server is destroyed).
     void SetDelay(int AMilliseconds);
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/NFCeUtil.DAO.Base.h"
+#include "app/NFCeUtil.DAO.Interfaces.h"
+
+class TNFCeUtilDAONotaEletronicaContent final : public TNFCeUtilDAOBase<TNFCeUtilDAOSemModelo>,
+                                                public INFCeUtilDAONotaEletronicaContent,
+                                                public std::enable_shared_from_this<TNFCeUtilDAONotaEletronicaContent>
+{
+public:
+    static std::shared_ptr<INFCeUtilDAONotaEletronicaContent> New(std::shared_ptr<INFCeUtilComponents> AComponents);
+    explicit TNFCeUtilDAONotaEletronicaContent(std::shared_ptr<INFCeUtilComponents> AComponents);
+
+    std::shared_ptr<INFCeUtilDAONotaEletronicaContent> IdEmpresa(const QString &AValue) override;
+    void Salvar(const QString &AChaveEletronica, const QString &AXml) override;
+
+    // Base64 in lines of 76 characters separated by CR LF, no break after the last line.
+    static QString Base64Mime(const QByteArray &ABytes);
+
+private:
+    QString FIdEmpresa;
+};

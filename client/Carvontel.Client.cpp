@@ -1,0 +1,180 @@
+#include "client/Carvontel.Client.h"
+
+#include "client/Carvontel.Client.Auth.h"
+#include "client/Carvontel.Utils.h"
+#include "platform/Text.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+TCarvontelClient::TCarvontelClient()
+    : FNomeSistema(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+{
+}
+
+TCarvontelClient::~TCarvontelClient()
+{
+    // Families go in their field order, not in the reverse order C++ would use.
+    FAuth.reset();
+}
+
+TCarvontelClient &TCarvontelClient::IdEmpresa(const QString &AValue)
+{
+    FIdEmpresa = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::Timeout(int AValue)
+{
+    FTimeout = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::ProxyHost(const QString &AValue)
+{
+    FProxyHost = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::ProxyPort(int AValue)
+{
+    FProxyPort = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::ProxyUsername(const QString &AValue)
+{
+    FProxyUsername = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::ProxyPassword(const QString &AValue)
+{
+    FProxyPassword = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::AmbienteMDe(TCVAmbiente AValue)
+{
+    FAmbienteMDe = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::AmbienteNFe(TCVAmbiente AValue)
+{
+    FAmbienteNFe = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::AmbienteNFCe(TCVAmbiente AValue)
+{
+    FAmbienteNFCe = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::AmbienteNFSe(TCVAmbiente AValue)
+{
+    FAmbienteNFSe = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::AmbienteReinf(TCVAmbiente AValue)
+{
+    FAmbienteReinf = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::AmbienteCarvontel(TCVAmbiente AValue)
+{
+    return AmbienteMDe(AValue).AmbienteNFe(AValue).AmbienteNFCe(AValue).AmbienteNFSe(AValue).AmbienteReinf(AValue);
+}
+
+TCarvontelClient &TCarvontelClient::AuthType(TCVAuthType AValue)
+{
+    FAuthType = AValue;
+    return *this;
+}
+
+QString TCarvontelClient::AuthUrl() const
+{
+    return Trim(FAuthUrl).isEmpty() ? FBaseUrl : FAuthUrl;
+}
+
+TCarvontelClient &TCarvontelClient::AuthUrl(const QString &AValue)
+{
+    FAuthUrl = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::BaseUrl(const QString &AValue)
+{
+    FBaseUrl = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::NomeSistema(const QString &AValue)
+{
+    FNomeSistema = AValue;
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::VersaoSistema(const QString &AValue)
+{
+    FVersaoSistema = AValue;
+    return *this;
+}
+
+QString TCarvontelClient::NomeDoComputador()
+{
+    if (FNomeDoComputador.isEmpty())
+        FNomeDoComputador = NomeComputador();
+    return FNomeDoComputador;
+}
+
+TCarvontelClient &TCarvontelClient::OnRequest(TOnCVClientLog AValue)
+{
+    FOnRequest = std::move(AValue);
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::OnResponse(TOnCVClientLog AValue)
+{
+    FOnResponse = std::move(AValue);
+    return *this;
+}
+
+TCarvontelClient &TCarvontelClient::OnError(TOnCVClientError AValue)
+{
+    FOnError = std::move(AValue);
+    return *this;
+}
+
+void TCarvontelClient::ExecuteOnRequest(const QString &AValue)
+{
+    if (FOnRequest)
+        FOnRequest(AValue);
+}
+
+void TCarvontelClient::ExecuteOnResponse(const QString &AValue)
+{
+    if (FOnResponse)
+        FOnResponse(AValue);
+}
+
+void TCarvontelClient::ExecuteOnError(EKTRestException &AValue)
+{
+    if (FOnError)
+        FOnError(AValue);
+}
+
+QString TCarvontelClient::GetToken()
+{
+    return Auth().Token();
+}
+
+TCarvontelClientAuth &TCarvontelClient::Auth()
+{
+    if (!FAuth)
+        FAuth = std::make_unique<TCarvontelClientAuth>(this);
+    return *FAuth;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// The physical connection under the layer: one Qt SQL connection configured from a driver id
+// ("FB", "PG", "MySQL", "SQLite", "MSSQL", "Ora", "Mongo") and a list of named text parameters
+// ("Database", "User_Name", "Password", "Server", "ApplicationName", "Port" and any driver-specific
+// extra), with transactions (nested ones as savepoints) and the auto-commit switch.
+//
+// SQL Server goes through ODBC: the connection string is built here, every value brace-quoted,
+// so a password holding ";" or "}" reaches the server intact. Oracle and MongoDB have no driver
+// on this platform and refuse to connect with a message that says so.
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+#include "db/OPXConn.Model.Interfaces.h"
+
+class QSqlError;
+
+// Binds an engine's physical driver: the Qt SQL driver that serves the driver id and the client
+// library to use. For SQL Server the vendor library is the ODBC driver (a name registered with the
+// ODBC driver manager, or the path of the driver's library); empty means FreeTDS.
+class TOPXDriverLink
+{
+public:
+    // The vendor library starts as the platform's default: FreeTDS for ODBC, none for the rest.
+    TOPXDriverLink(const QString &ADriverID, const QString &AQtDriver);
+
+    const QString &DriverID() const { return FDriverID; }
+    const QString &QtDriver() const { return FQtDriver; }
+    const QString &VendorLib() const { return FVendorLib; }
+    void SetVendorLib(const QString &AValue) { FVendorLib = AValue; }
+
+private:
+    QString FDriverID;
+    QString FQtDriver;
+    QString FVendorLib;
+};
+
+// The Qt SQL driver that serves an engine; empty for an engine without one on this platform.
+QString OPXQtDriverOf(TOPXDriverConn AEngine);
+
+using TOPXNameValueList = QList<std::pair<QString, QString>>;
+
+class TOPXSqlConnection
+{
+public:
+    TOPXSqlConnection();
+    ~TOPXSqlConnection();
+    TOPXSqlConnection(const TOPXSqlConnection &) = delete;
+    TOPXSqlConnection &operator=(const TOPXSqlConnection &) = delete;
+
+    const QString &DriverName() const { return FDriverName; }
+    void SetDriverName(const QString &AValue) { FDriverName = AValue; }
+    // The engine of the driver name; raises EDatabaseError for an unknown one.
+    TOPXDriverConn Engine() const;
+
+    // Name/value entries in the order first set; a name already present (in any letter case)
+    // keeps its place and takes the new value.
+    void SetParam(const QString &AName, const QString &AValue);
+    QString Param(const QString &AName) const;
+    const TOPXNameValueList &Params() const { return FParams; }
+    void ClearParams() { FParams.clear(); }
+
+    bool AutoCommit() const { return FAutoCommit; }
+    void SetAutoCommit(bool AValue) { FAutoCommit = AValue; }
+
+    // Not owned; read at each connect.
+    void SetDriverLink(const TOPXDriverLink *ALink) { FDriverLink = ALink; }
+    const TOPXDriverLink *DriverLink() const { return FDriverLink; }
+
+    bool Connected() const;
+    void SetConnected(bool AValue);
+    void Open();
+    void Close();
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FTxDepth > 0; }
+    // Called before every statement: with auto-commit off, the statement opens the transaction
+    // that a later Commit or Rollback ends.
+    void BeforeStatement();
+
+    QSqlDatabase &Database() { return FDatabase; }
+    const QString &ConnectionName() const { return FConnectionName; }
+
+    // Raises EDatabaseError with the engine's own text.
+    [[noreturn]] static void RaiseError(const QSqlError &AError);
+
+private:
+    void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
+    void ExecDirect(const QString &ASql);
+
+    QString FDriverName;
+    TOPXNameValueList FParams;
+    bool FAutoCommit = true;
+    const TOPXDriverLink *FDriverLink = nullptr;
+    QString FConnectionName;
+    QSqlDatabase FDatabase;
+    int FTxDepth = 0;
+};
+
+// The ODBC connection string for SQL Server: the driver and then "Server", "Port", "Database",
+// "User_Name", "Password", "ApplicationName" as SERVER, PORT, DATABASE, UID, PWD, APP, each
+// brace-quoted, then a TDS version of 7.4 and every other parameter under its own name (one named
+// like an entry above replaces it). Entries with empty values are left out. FreeTDS reads braces
+// only around the six values above: its other settings are written bare (and may not hold ";").
+QString OPXOdbcConnectionString(const TOPXNameValueList &AParams, const QString &AOdbcDriver);
+// One value in braces. FreeTDS ends a braced value at the first "}" that a ";" or the end follows
+// and takes every other "}" literally, so its values are written as they are (a value holding "};"
+// cannot be written and raises EDatabaseError); other drivers read the standard form, "}" doubled.
+QString OPXOdbcQuote(const QString &AValue, bool AFreeTDS);

@@ -1,0 +1,320 @@
+#include "db/OPXConn.SqlParams.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
+#include <cmath>
+#include <limits>
+
+#include "platform/Format.h"
+
+TParam::TParam(const QString &AName, TFieldType ADataType, TParamType AParamType)
+    : FName(AName)
+    , FDataType(ADataType)
+    , FParamType(AParamType)
+{
+}
+
+void TParam::SetValue(const QVariant &AValue)
+{
+    FValue = AValue;
+    FAssigned = true;
+}
+
+void TParam::Clear()
+{
+    FValue = QVariant();
+    FAssigned = true;
+}
+
+void TParam::SetGuid(const QString &AText)
+{
+    static const QRegularExpression braced(QStringLiteral(
+        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    if (!braced.match(AText).hasMatch())
+        throw EConvertError(Format("'%s' is not a valid GUID value", AText));
+    SetValue(QUuid::fromString(AText).toString(QUuid::WithBraces).toUpper());
+}
+
+void TParam::LoadFromBytes(const QByteArray &ABytes, TFieldType ABlobType)
+{
+    FDataType = ABlobType;
+    SetValue(ABytes);
+}
+
+QString TParam::AsString() const
+{
+    return IsNull() ? QString() : OPXVarToString(FValue);
+}
+
+void TParam::SetArraySize(int ASize)
+{
+    FValues.assign(size_t(qMax(0, ASize)), QVariant());
+}
+
+void TParam::SetValues(int AIndex, const QVariant &AValue)
+{
+    FValues[size_t(AIndex)] = AValue;
+    FAssigned = true;
+}
+
+TParam &TParams::Add(const QString &AName, TFieldType ADataType, TParamType AParamType)
+{
+    FItems.push_back(std::make_unique<TParam>(AName, ADataType, AParamType));
+    return *FItems.back();
+}
+
+TParam *TParams::FindParam(const QString &AName)
+{
+    for (auto &item : FItems) {
+        if (item->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return item.get();
+    }
+    return nullptr;
+}
+
+TParam &TParams::ParamByName(const QString &AName)
+{
+    if (TParam *p = FindParam(AName))
+        return *p;
+    throw EDatabaseError(Format("Parameter '%s' not found", AName));
+}
+
+void TParams::SetArraySize(int ASize)
+{
+    for (auto &item : FItems)
+        item->SetArraySize(ASize);
+}
+
+namespace
+{
+QString VarTypeName(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("Null");
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return QStringLiteral("Date");
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return QStringLiteral("Currency");
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return QStringLiteral("UnicodeString");
+    case QMetaType::Int:
+        return QStringLiteral("Integer");
+    case QMetaType::LongLong:
+        return QStringLiteral("Int64");
+    case QMetaType::Double:
+        return QStringLiteral("Double");
+    case QMetaType::Bool:
+        return QStringLiteral("Boolean");
+    default:
+        return QString::fromLatin1(v.metaType().name());
+    }
+}
+
+[[noreturn]] void CannotConvert(const QVariant &v, const char *target)
+{
+    throw EConvertError(Format("Could not convert variant of type (%s) into type (%s)", VarTypeName(v),
+                               QString::fromLatin1(target)));
+}
+
+// Text read back from a database or given by a caller: the C form first ("1.5"), then the
+// user's locale ("1,5").
+bool TextToFloat(const QString &text, double &value)
+{
+    return TryStrToFloat(text, value, QLocale::c()) || TryStrToFloat(text, value, QLocale());
+}
+
+bool IsDateTimeType(const QVariant &v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime
+           || v.metaType() == QMetaType::fromType<TDateTime>() || v.metaType() == QMetaType::fromType<TDate>()
+           || v.metaType() == QMetaType::fromType<TTime>();
+}
+
+// Numbers of every kind as a double; false for anything that is not a number.
+bool NumberOf(const QVariant &v, double &value)
+{
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        value = v.value<Currency>().ToDouble();
+        return true;
+    }
+    if (v.metaType() == QMetaType::fromType<TDateTime>() || v.metaType() == QMetaType::fromType<TDate>()
+        || v.metaType() == QMetaType::fromType<TTime>()) {
+        value = v.value<TDateTime>().Value;
+        if (v.metaType() == QMetaType::fromType<TDate>())
+            value = v.value<TDate>().Value;
+        else if (v.metaType() == QMetaType::fromType<TTime>())
+            value = v.value<TTime>().Value;
+        return true;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        value = v.toDouble();
+        return true;
+    case QMetaType::Bool:
+        // The platform's Boolean is -1 as a number.
+        value = v.toBool() ? -1.0 : 0.0;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+double OPXVarToFloat(const QVariant &AValue)
+{
+    double value = 0;
+    if (NumberOf(AValue, value))
+        return value;
+    if (AValue.metaType().id() == QMetaType::QString && TextToFloat(AValue.toString(), value))
+        return value;
+    if (IsDateTimeType(AValue))
+        return OPXVarToDateTime(AValue).Value;
+    CannotConvert(AValue, "Double");
+}
+
+qint64 OPXVarToInt64(const QVariant &AValue)
+{
+    const int id = AValue.metaType().id();
+    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Short
+        || id == QMetaType::UShort || id == QMetaType::Long)
+        return AValue.toLongLong();
+    if (id == QMetaType::QString) {
+        qint64 i = 0;
+        if (TryStrToInt64(AValue.toString(), i))
+            return i;
+    }
+    double d = 0;
+    if (NumberOf(AValue, d) || (id == QMetaType::QString && TextToFloat(AValue.toString(), d))) {
+        if (std::isfinite(d) && d >= double(std::numeric_limits<qint64>::min())
+            && d <= double(std::numeric_limits<qint64>::max()))
+            return qint64(std::nearbyint(d)); // banker's rounding, as the platform's conversion
+    }
+    CannotConvert(AValue, "Int64");
+}
+
+int OPXVarToInteger(const QVariant &AValue)
+{
+    qint64 v = 0;
+    try {
+        v = OPXVarToInt64(AValue);
+    } catch (const EConvertError &) {
+        CannotConvert(AValue, "Integer");
+    }
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        CannotConvert(AValue, "Integer");
+    return int(v);
+}
+
+Currency OPXVarToCurrency(const QVariant &AValue)
+{
+    if (AValue.metaType() == QMetaType::fromType<Currency>())
+        return AValue.value<Currency>();
+    double d = 0;
+    try {
+        d = OPXVarToFloat(AValue);
+    } catch (const EConvertError &) {
+        CannotConvert(AValue, "Currency");
+    }
+    return Currency::FromDouble(d);
+}
+
+QString OPXVarToString(const QVariant &AValue)
+{
+    if (!AValue.isValid())
+        return QString();
+    if (AValue.metaType() == QMetaType::fromType<Currency>())
+        return FloatToStr(AValue.value<Currency>().ToDouble());
+    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
+        return FormatDateTime(QStringLiteral("c"), AValue.value<TDateTime>());
+    if (AValue.metaType() == QMetaType::fromType<TDate>())
+        return FormatDateTime(QStringLiteral("yyyy-mm-dd"), AValue.value<TDate>());
+    if (AValue.metaType() == QMetaType::fromType<TTime>())
+        return FormatDateTime(QStringLiteral("hh:nn:ss"), AValue.value<TTime>());
+    switch (AValue.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStr(AValue.toDouble());
+    case QMetaType::Bool:
+        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(AValue.toByteArray());
+    case QMetaType::QDateTime:
+        return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return AValue.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+        if (AValue.canConvert<QString>())
+            return AValue.toString();
+        CannotConvert(AValue, "UnicodeString");
+    }
+}
+
+bool OPXVarToBoolean(const QVariant &AValue)
+{
+    const int id = AValue.metaType().id();
+    if (id == QMetaType::Bool)
+        return AValue.toBool();
+    if (id == QMetaType::QString) {
+        const QString t = AValue.toString().trimmed();
+        if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    double d = 0;
+    if (NumberOf(AValue, d) || (id == QMetaType::QString && TextToFloat(AValue.toString(), d)))
+        return d != 0;
+    CannotConvert(AValue, "Boolean");
+}
+
+TDateTime OPXVarToDateTime(const QVariant &AValue)
+{
+    switch (AValue.metaType().id()) {
+    case QMetaType::QDateTime:
+        return FromQDateTime(AValue.toDateTime());
+    case QMetaType::QDate:
+        return FromQDate(AValue.toDate());
+    case QMetaType::QTime:
+        return FromQTime(AValue.toTime());
+    case QMetaType::QString: {
+        // What engines that keep dates as text hand back: ISO date, optionally with a time.
+        const QString t = AValue.toString().trimmed();
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+        if (dt.isValid())
+            return FromQDateTime(QDateTime(dt.date(), dt.time()));
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            return FromQDate(d);
+        const QTime tm = QTime::fromString(t, Qt::ISODateWithMs);
+        if (tm.isValid())
+            return FromQTime(tm);
+        CannotConvert(AValue, "Date");
+    }
+    default:
+        break;
+    }
+    double d = 0;
+    if (NumberOf(AValue, d))
+        return d;
+    CannotConvert(AValue, "Date");
+}

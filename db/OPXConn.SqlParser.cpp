@@ -1,0 +1,139 @@
+#include "db/OPXConn.SqlParser.h"
+
+namespace
+{
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Index just past a quoted run that starts at i with the quote q; a doubled quote stays inside.
+qsizetype SkipQuoted(const QString &s, qsizetype i, QChar q, bool backslashEscapes)
+{
+    const qsizetype n = s.size();
+    ++i;
+    while (i < n) {
+        if (backslashEscapes && s[i] == QLatin1Char('\\')) {
+            i += 2;
+            continue;
+        }
+        if (s[i] == q) {
+            if (i + 1 < n && s[i + 1] == q) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return n;
+}
+
+// A PostgreSQL dollar-quoted string: $$...$$ or $tag$...$tag$. Returns the index past it, or i
+// when the text at i does not open one ($1 and the like).
+qsizetype SkipDollarQuoted(const QString &s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    qsizetype k = i + 1;
+    if (k < n && s[k].isDigit())
+        return i;
+    while (k < n && (s[k].isLetterOrNumber() || s[k] == QLatin1Char('_')))
+        ++k;
+    if (k >= n || s[k] != QLatin1Char('$'))
+        return i;
+    const QString tag = s.mid(i, k - i + 1);
+    const qsizetype end = s.indexOf(tag, k + 1);
+    return end < 0 ? n : end + tag.size();
+}
+} // namespace
+
+TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
+{
+    const bool postgres = AEngine == TOPXDriverConn::opxPostgres;
+    const bool mysql = AEngine == TOPXDriverConn::opxMySql;
+    const bool brackets = AEngine == TOPXDriverConn::opxMSSQL || AEngine == TOPXDriverConn::opxSQLite;
+
+    TOPXParsedSql result;
+    QString piece;
+    const qsizetype n = ASql.size();
+    qsizetype i = 0;
+    auto copyTo = [&](qsizetype end) {
+        piece += QStringView(ASql).mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = ASql[i];
+        const QChar next = i + 1 < n ? ASql[i + 1] : QChar();
+        if (c == QLatin1Char('\'')) {
+            // E'...' strings of PostgreSQL and every string of MySQL know backslash escapes.
+            const bool escapeString = postgres && i > 0 && (ASql[i - 1] == QLatin1Char('E') || ASql[i - 1] == QLatin1Char('e'))
+                                      && (i < 2 || !IsNameChar(ASql[i - 2]));
+            copyTo(SkipQuoted(ASql, i, c, mysql || escapeString));
+        } else if (c == QLatin1Char('"')) {
+            copyTo(SkipQuoted(ASql, i, c, mysql));
+        } else if (c == QLatin1Char('`') && mysql) {
+            copyTo(SkipQuoted(ASql, i, c, false));
+        } else if (c == QLatin1Char('[') && brackets) {
+            const qsizetype end = ASql.indexOf(QLatin1Char(']'), i + 1);
+            copyTo(end < 0 ? n : end + 1);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
+            copyTo(end < 0 ? n : end);
+        } else if (c == QLatin1Char('#') && mysql) {
+            const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
+            copyTo(end < 0 ? n : end);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = ASql.indexOf(QLatin1String("*/"), i + 2);
+            copyTo(end < 0 ? n : end + 2);
+        } else if (c == QLatin1Char('$') && postgres) {
+            const qsizetype end = SkipDollarQuoted(ASql, i);
+            copyTo(end > i ? end : i + 1);
+        } else if (c == QLatin1Char(':') && (next == QLatin1Char(':') || next == QLatin1Char('='))) {
+            copyTo(i + 2);
+        } else if (c == QLatin1Char(':') && IsNameStart(next) && (i == 0 || !IsNameChar(ASql[i - 1]))) {
+            qsizetype end = i + 1;
+            while (end < n && IsNameChar(ASql[end]))
+                ++end;
+            const QString name = ASql.mid(i + 1, end - i - 1);
+            result.Pieces << piece;
+            piece.clear();
+            result.Occurrences << name;
+            if (result.IndexOfName(name) < 0)
+                result.Names << name;
+            i = end;
+        } else {
+            copyTo(i + 1);
+        }
+    }
+    result.Pieces << piece;
+    return result;
+}
+
+QString TOPXParsedSql::PositionalText() const
+{
+    return Pieces.join(QLatin1Char('?'));
+}
+
+QString TOPXParsedSql::NumberedText() const
+{
+    QString text = Pieces.value(0);
+    for (int k = 0; k < Occurrences.size(); ++k) {
+        text += QLatin1Char('$') + QString::number(IndexOfName(Occurrences[k]) + 1);
+        text += Pieces[k + 1];
+    }
+    return text;
+}
+
+int TOPXParsedSql::IndexOfName(const QString &AName) const
+{
+    for (int k = 0; k < Names.size(); ++k) {
+        if (Names[k].compare(AName, Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return -1;
+}

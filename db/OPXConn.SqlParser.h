@@ -1,0 +1,29 @@
+#pragma once
+
+// Finds the named placeholders (":name") of a statement, the way the engine itself would read the
+// text: nothing inside quoted strings, quoted identifiers or comments counts, "::" is a cast and
+// ":=" an assignment. Names match without regard to letter case.
+
+#include <QString>
+#include <QStringList>
+
+#include "db/OPXConn.Model.Interfaces.h"
+
+struct TOPXParsedSql
+{
+    // The text between placeholders: one piece more than there are placeholders.
+    QStringList Pieces;
+    // The name at each placeholder, as written, in order of appearance (a name may come back).
+    QStringList Occurrences;
+    // Each name once, in order of first appearance, as first written.
+    QStringList Names;
+
+    // The statement with one "?" per placeholder: one bound value per occurrence.
+    QString PositionalText() const;
+    // The statement with "$n" per distinct name (n from 1): one bound value per name.
+    QString NumberedText() const;
+    // Position of a name in Names without regard to letter case; -1 when absent.
+    int IndexOfName(const QString &AName) const;
+};
+
+TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine);

@@ -1,0 +1,53 @@
+#pragma once
+
+// One statement on a TOPXSqlConnection: SQL text with named placeholders (":name"), a parameter
+// per distinct name, and three ways to run it: Open (rows into this dataset), ExecSQL (once) and
+// Execute (an array execution, one set of values per row).
+//
+// Placeholders are ours, not Qt's: every name the statement holds must have a value or NULL (Qt
+// would bind a missing one as NULL without a word), names match without regard to letter case,
+// and quoted text, comments and "::" casts are left alone. Date-times travel without a time zone.
+
+#include <QSqlQuery>
+#include <QString>
+
+#include "db/OPXConn.DataSet.h"
+#include "db/OPXConn.SqlParams.h"
+#include "db/OPXConn.SqlParser.h"
+
+class TOPXSqlConnection;
+
+class TOPXSqlQuery : public TOPXDataSet
+{
+public:
+    explicit TOPXSqlQuery(TOPXSqlConnection *AConnection = nullptr);
+
+    TOPXSqlConnection *Connection() const { return FConnection; }
+    void SetConnection(TOPXSqlConnection *AValue) { FConnection = AValue; }
+
+    const QString &SQL() const { return FSQL; }
+    // Replaces the statement; its parameters are made anew, without data type or value.
+    void SetSQL(const QString &AValue);
+    TParams &Params() { return FParams; }
+    TParam &ParamByName(const QString &AName) { return FParams.ParamByName(AName); }
+
+    // Runs the statement and reads every row into this dataset.
+    void Open();
+    // Runs the statement once with the parameters' values.
+    void ExecSQL();
+    // Runs the statement for rows AOffset to ATimes - 1 of the parameters' array values, inside
+    // one transaction (the caller's, when one is open). No rows: nothing is sent.
+    void Execute(int ATimes, int AOffset = 0);
+    int RowsAffected() const { return FRowsAffected; }
+
+private:
+    TOPXSqlConnection &ActiveConnection();
+    // Runs the statement once, with its values written in or bound; returns the finished run.
+    QSqlQuery RunSingle(TOPXSqlConnection &conn);
+
+    TOPXSqlConnection *FConnection;
+    QString FSQL;
+    TOPXParsedSql FParsed;
+    TParams FParams;
+    int FRowsAffected = 0;
+};

@@ -1,0 +1,229 @@
+#include "AppTestSupport.h"
+
+#include "app/NFCeUtil.Components.Connection.h"
+#include "app/NFCeUtil.DAO.Factory.h"
+#include "app/NFCeUtil.DAO.NotaEletronicaContent.h"
+#include "platform/Exceptions.h"
+
+namespace
+{
+const QString kEmpresa = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+const QString kOutra = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000b");
+
+QString Chave(int ANumero)
+{
+    return QStringLiteral("3524011234567800019965001%1").arg(ANumero, 19, 10, QLatin1Char('0'));
+}
+
+class NFCeUtilDAOTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto components = TNFCeUtilComponents::New();
+        components->Connection(TNFCeUtilComponentsConnection::New([this] { return FDatabase.Connect(); }));
+        FFactory = NewDAOFactory(components);
+        FFactory->IdEmpresa(kEmpresa);
+    }
+
+    void Nota(const QString &AEmpresa, int ANumero, const QString &AData, const QString &ASituacao,
+              const QString &AContingencia, const QString &AAmbiente = QStringLiteral("PRODUCAO"))
+    {
+        FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica values ('%1', 'RP%2', '1', %2, '%3', %2.5, '%4', "
+                                      "'%5', '%6', %7, 'x%2.xml', 'env%2.xml')")
+                           .arg(AEmpresa)
+                           .arg(ANumero)
+                           .arg(AData, Chave(ANumero), ASituacao, AAmbiente,
+                                AContingencia.isNull() ? QStringLiteral("null") : QLatin1Char('\'') + AContingencia + QLatin1Char('\'')));
+    }
+
+    void Mensagem(const QString &AEmpresa, const QString &AMensagem)
+    {
+        QString escaped = AMensagem;
+        escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+        FDatabase.Exec(QStringLiteral("insert into nfce_mensagemcloud_morta (IdEmpresa, Mensagem) values ('%1', '%2')")
+                           .arg(AEmpresa, escaped));
+    }
+
+    int Count(const QString &ATable)
+    {
+        auto dataSet = FDatabase.Open(QStringLiteral("select count(*) as n from %1").arg(ATable));
+        return dataSet->FieldByName(QStringLiteral("n")).AsInteger();
+    }
+
+    TPontoDeVendaDatabase FDatabase;
+    std::shared_ptr<INFCeUtilDAOFactory> FFactory;
+};
+
+QStringList Chaves(const TNFCeUtilModeloNotaEletronicaList &ANotas)
+{
+    QStringList chaves;
+    for (const auto &nota : ANotas)
+        chaves << nota.ChaveEletronica;
+    return chaves;
+}
+} // namespace
+
+TEST_F(NFCeUtilDAOTest, Companies)
+{
+    FDatabase.Exec(QStringLiteral("insert into carvontel_empresa values ('{0A1B2C3D-0000-4000-8000-00000000000A}', 'Loja', "
+                                  "'Fantasia', '12345678000199', '123', 'SP', 'h1', 'hc', 'p1', 'pc', 'senha')"));
+    FDatabase.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('%1', 'Outra')").arg(kOutra));
+    const TNFCeUtilModeloEmpresaList empresas = FFactory->Empresa()->Listar();
+    ASSERT_EQ(empresas.size(), 2);
+    const auto loja = std::find_if(empresas.begin(), empresas.end(), [](const auto &e) { return e.Nome == QStringLiteral("Loja"); });
+    ASSERT_NE(loja, empresas.end());
+    EXPECT_EQ(loja->Id, kEmpresa);
+    EXPECT_EQ(loja->NumDocumento, QStringLiteral("12345678000199"));
+    EXPECT_TRUE(loja->UF.isEmpty());
+    EXPECT_TRUE(loja->CertificadoSenha.isEmpty());
+
+    const auto buscada = FFactory->Empresa()->Buscar(QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000000A}"));
+    ASSERT_TRUE(buscada.has_value());
+    EXPECT_EQ(buscada->Id, kEmpresa);
+    EXPECT_EQ(buscada->UF, QStringLiteral("SP"));
+    EXPECT_EQ(buscada->CscProdCodigo, QStringLiteral("pc"));
+    EXPECT_EQ(buscada->CertificadoSenha, QStringLiteral("senha"));
+    EXPECT_FALSE(FFactory->Empresa()->Buscar(QStringLiteral("nobody")).has_value());
+}
+
+TEST_F(NFCeUtilDAOTest, NotesOfAPeriodByWholeDays)
+{
+    Nota(kEmpresa, 3, QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c3"));
+    Nota(kEmpresa, 1, QStringLiteral("2024-03-31 23:59:59.999"), QStringLiteral("AUTORIZADA"), QString());
+    Nota(kEmpresa, 2, QStringLiteral("2024-02-29 23:59:59.999"), QStringLiteral("AUTORIZADA"), QStringLiteral("c2"));
+    Nota(kEmpresa, 4, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c4"));
+    Nota(kOutra, 5, QStringLiteral("2024-03-10 10:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c5"));
+    Nota(kEmpresa, 6, QStringLiteral("2024-03-10 10:00:00"), QStringLiteral("autorizada"), QStringLiteral("c6"),
+         QStringLiteral("producao"));
+    Nota(kEmpresa, 7, QStringLiteral("2024-03-11 10:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral(""));
+    Nota(kEmpresa, 8, QStringLiteral("2024-03-12 10:00:00"), QStringLiteral("CANCELADA"), QStringLiteral("c8"),
+         QStringLiteral("HOMOLOGACAO"));
+
+    auto notas = FFactory->NotaEletronica();
+    const TDateTime inicio = EncodeDateTime(2024, 3, 1, 15, 0, 0, 0);
+    const TDateTime fim = EncodeDateTime(2024, 3, 31, 8, 0, 0, 0);
+    const TNFCeUtilModeloNotaEletronicaList todas = notas->Listar(inicio, fim);
+    EXPECT_EQ(Chaves(todas), (QStringList{Chave(1), Chave(3), Chave(6), Chave(7), Chave(8)}));
+    EXPECT_EQ(Chaves(notas->ListarAutorizadas(inicio, fim)), (QStringList{Chave(1), Chave(3), Chave(7)}));
+    EXPECT_EQ(Chaves(notas->ListarAutorizadasContingencia(inicio, fim)), QStringList{Chave(3)});
+
+    const TNFCeUtilModeloNotaEletronica &primeira = todas.at(0);
+    EXPECT_EQ(primeira.IdEmpresa, kEmpresa);
+    EXPECT_EQ(primeira.NumeroRP, QStringLiteral("RP1"));
+    EXPECT_EQ(primeira.Serie, QStringLiteral("1"));
+    EXPECT_EQ(primeira.NumeroNota, 1);
+    EXPECT_DOUBLE_EQ(primeira.ValorTotal, 1.5);
+    EXPECT_EQ(ToQDateTime(primeira.DataEmissao), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+    EXPECT_EQ(primeira.Situacao, TNFCeSituacaoNotaEletronica::snAutorizada);
+    EXPECT_EQ(primeira.Ambiente, TNFCeAmbiente::taProducao);
+    EXPECT_TRUE(primeira.ChaveContingencia.isEmpty());
+    EXPECT_EQ(primeira.PathXmlEnvio, QStringLiteral("env1.xml"));
+    const auto minuscula = std::find_if(todas.begin(), todas.end(), [](const auto &n) { return n.ChaveEletronica == Chave(6); });
+    EXPECT_EQ(minuscula->Situacao, TNFCeSituacaoNotaEletronica::snEmAberto);
+    EXPECT_EQ(minuscula->Ambiente, TNFCeAmbiente::taHomologacao);
+
+    // Without a company id nothing is found; the object follows the id set last on the factory.
+    FFactory->IdEmpresa(QString());
+    EXPECT_TRUE(FFactory->NotaEletronica()->Listar(inicio, fim).isEmpty());
+    EXPECT_EQ(FFactory->NotaEletronica(), notas);
+    FFactory->IdEmpresa(kOutra);
+    EXPECT_EQ(Chaves(notas->Listar(inicio, fim)), QStringList{}) << "an object taken earlier keeps its id until asked for again";
+    EXPECT_EQ(Chaves(FFactory->NotaEletronica()->Listar(inicio, fim)), QStringList{Chave(5)});
+}
+
+TEST_F(NFCeUtilDAOTest, XmlContentSavedAndReadBack)
+{
+    auto content = FFactory->NotaEletronicaContent();
+    auto notas = FFactory->NotaEletronica();
+    const QString xml = QStringLiteral("<NFe><infNFe><xNome>Padaria São João – Ação</xNome></infNFe></NFe>").repeated(3);
+    content->Salvar(Chave(1), QStringLiteral("<old/>"));
+    content->Salvar(Chave(1), xml);
+    EXPECT_EQ(Count(QStringLiteral("nfce_notaeletronica_content")), 1);
+    EXPECT_EQ(notas->XmlContent(Chave(1)), xml);
+
+    // Stored as MIME Base64: lines of 76 characters joined by CR LF, none after the last.
+    auto dataSet = FDatabase.Open(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"));
+    const QString stored = dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString();
+    EXPECT_EQ(stored, TNFCeUtilDAONotaEletronicaContent::Base64Mime(xml.toUtf8()));
+    const QStringList lines = stored.split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].size(), 76);
+    EXPECT_FALSE(stored.endsWith(QStringLiteral("\r\n")));
+
+    // Line breaks of the XML are gone when it is read; the stream carries the stored bytes.
+    content->Salvar(Chave(2), QStringLiteral("<a>\r\n<b/>\n</a>"));
+    EXPECT_EQ(notas->XmlContent(Chave(2)), QStringLiteral("<a><b/></a>"));
+    EXPECT_EQ(*notas->XmlStream(Chave(1)), xml.toUtf8());
+
+    // Content written by the point-of-sale side in Windows-1252, without line breaks.
+    FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', '%3')")
+                       .arg(kEmpresa, Chave(3), QString::fromLatin1(QByteArray("<x>Jo\xe3o</x>").toBase64())));
+    EXPECT_EQ(notas->XmlContent(Chave(3)), QStringLiteral("<x>João</x>"));
+    EXPECT_EQ(*notas->XmlStream(Chave(3)), QByteArray("<x>Jo\xe3o</x>"));
+
+    // Missing, NULL or blank content.
+    FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', null)").arg(kEmpresa, Chave(4)));
+    content->Salvar(Chave(5), QStringLiteral(" \r\n "));
+    EXPECT_EQ(notas->XmlContent(Chave(9)), QString());
+    EXPECT_EQ(notas->XmlContent(Chave(4)), QString());
+    EXPECT_FALSE(notas->XmlStream(Chave(9)).has_value());
+    EXPECT_FALSE(notas->XmlStream(Chave(4)).has_value());
+    EXPECT_FALSE(notas->XmlStream(Chave(5)).has_value());
+    // Another company's content is not seen.
+    FFactory->IdEmpresa(kOutra);
+    EXPECT_EQ(FFactory->NotaEletronica()->XmlContent(Chave(1)), QString());
+}
+
+TEST_F(NFCeUtilDAOTest, EmptyXmlIsStoredAsEmptyTextNotNull)
+{
+    FFactory->NotaEletronicaContent()->Salvar(Chave(1), QString());
+    auto dataSet = FDatabase.Open(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"));
+    ASSERT_EQ(dataSet->RecordCount(), 1);
+    EXPECT_FALSE(dataSet->FieldByName(QStringLiteral("xmlContent64")).IsNull());
+}
+
+TEST_F(NFCeUtilDAOTest, DeadLettersOfTheCompanyOnly)
+{
+    const QString k1 = Chave(1), k2 = Chave(2), c1 = QStringLiteral("c") + Chave(11);
+    Mensagem(kEmpresa, QStringLiteral(R"({"idEmpresa":"%1","RP":"10","chaveEletronica":"%2","chaveContingencia":"%3","ambiente":"taProducao"})").arg(kEmpresa, k1, c1));
+    Mensagem(kEmpresa, QStringLiteral(R"({"chaveEletronica":"%1","ambiente":"TAPRODUCAO"})").arg(k1));
+    Mensagem(kEmpresa, QStringLiteral(R"({"chaveEletronica":"x","chaveContingencia":"%1"})").arg(c1));
+    Mensagem(kEmpresa, QStringLiteral(R"({"chaveEletronica": "%1", "ambiente":"producao"})").arg(k2));
+    Mensagem(kEmpresa, QStringLiteral(R"({"RP":"sem chave"})"));
+    Mensagem(kEmpresa, QStringLiteral("not json"));
+    Mensagem(kEmpresa, QString());
+    Mensagem(kOutra, QStringLiteral(R"({"chaveEletronica":"%1","chaveContingencia":"%2"})").arg(k1, c1));
+
+    auto mortas = FFactory->MensagemMorta();
+    const TNFCeUtilModeloNotaEletronicaList notas = mortas->Listar();
+    ASSERT_EQ(notas.size(), 4);
+    QHash<QString, TNFCeAmbiente> ambientes;
+    for (const auto &nota : notas)
+        if (nota.NumeroRP == QStringLiteral("10")) {
+            EXPECT_EQ(nota.IdEmpresa, kEmpresa);
+            EXPECT_EQ(nota.ChaveContingencia, c1);
+            EXPECT_EQ(nota.Ambiente, TNFCeAmbiente::taProducao);
+            EXPECT_EQ(nota.Situacao, TNFCeSituacaoNotaEletronica::snEmAberto);
+        }
+    EXPECT_EQ(notas.at(1).Ambiente, TNFCeAmbiente::taProducao);
+    EXPECT_EQ(notas.at(3).Ambiente, TNFCeAmbiente::taHomologacao);
+
+    // A key written with a blank after the colon is not found by text.
+    EXPECT_FALSE(mortas->Remover(k2, QString()));
+    // Both messages of the note, and the one holding only its contingency key, of this company only.
+    EXPECT_TRUE(mortas->Remover(k1, c1));
+    EXPECT_EQ(Count(QStringLiteral("nfce_mensagemcloud_morta")), 5);
+    EXPECT_FALSE(mortas->Remover(k1, c1));
+    FFactory->IdEmpresa(kOutra);
+    EXPECT_TRUE(FFactory->MensagemMorta()->Remover(k1, QString()));
+    EXPECT_EQ(Count(QStringLiteral("nfce_mensagemcloud_morta")), 4);
+}
+
+TEST_F(NFCeUtilDAOTest, DeadLetterThatIsNotAnObjectStopsTheListing)
+{
+    Mensagem(kEmpresa, QStringLiteral(R"({"chaveEletronica":"1"})"));
+    Mensagem(kEmpresa, QStringLiteral("[1, 2]"));
+    EXPECT_THROW(FFactory->MensagemMorta()->Listar(), EInvalidCast);
+}

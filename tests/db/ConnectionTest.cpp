@@ -1,0 +1,249 @@
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "db/OPXConn.Model.Factory.h"
+#include "db/OPXConn.Model.Firedac.Connection.h"
+#include "db/OPXConn.SqlConnection.h"
+#include "tests/db/DbTestSupport.h"
+#include "tests/support/PgTestServer.h"
+
+namespace
+{
+const TOPXDriverLink *LinkOf(const std::shared_ptr<IOPXConnection> &connection)
+{
+    return static_cast<TOPXConnModelFiredacConnection &>(*connection).DriverLink();
+}
+
+class ConnectionEngineTest : public ::testing::TestWithParam<TTestEngine>
+{
+};
+} // namespace
+
+TEST_P(ConnectionEngineTest, ConnectDisconnectAndReconnect)
+{
+    auto connection = ConnectTo(GetParam());
+    EXPECT_TRUE(connection->Connected());
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT 1")).toInt(), 1);
+
+    EXPECT_EQ(connection->Disconnect(), connection);
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->Connect(), connection);
+    EXPECT_TRUE(connection->Connected());
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT 2")).toInt(), 2);
+}
+
+TEST_P(ConnectionEngineTest, CommitKeepsAndRollbackDropsTheTransactionsRows)
+{
+    auto connection = ConnectTo(GetParam());
+    const QString table = UniqueName(QStringLiteral("tx"));
+    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(table));
+
+    EXPECT_FALSE(connection->InTransaction());
+    connection->StartTransaction();
+    EXPECT_TRUE(connection->InTransaction());
+    Exec(connection, QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+    connection->Rollback();
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
+
+    connection->StartTransaction();
+    Exec(connection, QStringLiteral("INSERT INTO %1 VALUES (2)").arg(table));
+    EXPECT_EQ(connection->Commit(), connection);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT SUM(id) FROM %1").arg(table)).toInt(), 2);
+
+    // A transaction inside a transaction is a savepoint: its rollback keeps the outer work.
+    connection->StartTransaction();
+    Exec(connection, QStringLiteral("INSERT INTO %1 VALUES (10)").arg(table));
+    connection->StartTransaction();
+    Exec(connection, QStringLiteral("INSERT INTO %1 VALUES (100)").arg(table));
+    connection->Rollback();
+    EXPECT_TRUE(connection->InTransaction());
+    connection->Commit();
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT SUM(id) FROM %1").arg(table)).toInt(), 12);
+    Exec(connection, QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+TEST_P(ConnectionEngineTest, ConnectOnAConnectedConnectionSetsNothingUpAgain)
+{
+    auto connection = ConnectTo(GetParam());
+    const TOPXDriverLink *link = LinkOf(connection);
+    ASSERT_NE(link, nullptr);
+    connection->Params()->Database(QStringLiteral("elsewhere"))->Lib(QStringLiteral("libnothing.so"));
+    connection->Connect();
+    EXPECT_EQ(LinkOf(connection), link);
+    EXPECT_TRUE(connection->Connected());
+}
+
+TEST_P(ConnectionEngineTest, EveryConnectAfterADisconnectSetsUpAgainAndReplacesTheLink)
+{
+    auto connection = ConnectTo(GetParam());
+    EXPECT_EQ(LinkOf(connection)->VendorLib(), QString());
+    connection->Disconnect();
+    connection->Params()->Lib(QStringLiteral("libc.so.6"));
+    connection->Connect();
+    EXPECT_TRUE(connection->Connected());
+    EXPECT_EQ(LinkOf(connection)->VendorLib(), QStringLiteral("libc.so.6"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionEngineTest, ::testing::Values(TTestEngine::SQLite, TTestEngine::Postgres),
+                         EngineName);
+
+TEST(ConnectionTest, SetUpWritesTheParameterListInOrder)
+{
+    auto connection = NewConnection();
+    connection->Params()
+        ->Driver(TOPXDriverConn::opxSQLite)
+        ->Database(QStringLiteral(":memory:"))
+        ->UserName(QStringLiteral("u"))
+        ->Password(QStringLiteral("p"))
+        ->Server(QStringLiteral("given"))
+        ->AppName(QStringLiteral("app"))
+        ->AutoCommit(false)
+        ->AddParam(QStringLiteral("Server"), QStringLiteral("extra"));
+    connection->Connect();
+    const TOPXSqlConnection *physical = connection->Connection();
+    EXPECT_EQ(physical->DriverName(), QStringLiteral("SQLite"));
+    EXPECT_FALSE(physical->AutoCommit());
+    const TOPXNameValueList expected = {{QStringLiteral("Database"), QStringLiteral(":memory:")},
+                                        {QStringLiteral("User_Name"), QStringLiteral("u")},
+                                        {QStringLiteral("Password"), QStringLiteral("p")},
+                                        {QStringLiteral("Server"), QStringLiteral("extra")},
+                                        {QStringLiteral("ApplicationName"), QStringLiteral("app")}};
+    EXPECT_EQ(physical->Params(), expected);
+    // The link's library is the Lib parameter, empty by default.
+    EXPECT_EQ(LinkOf(connection)->VendorLib(), QString());
+}
+
+TEST(ConnectionTest, APortIsWrittenOnlyWhenPositive)
+{
+    for (int port : {0, -1, 5432}) {
+        auto connection = NewConnection();
+        connection->Params()->Driver(TOPXDriverConn::opxSQLite)->Database(QStringLiteral(":memory:"))->Port(port);
+        connection->Connect();
+        EXPECT_EQ(connection->Connection()->Param(QStringLiteral("Port")), port > 0 ? QString::number(port) : QString())
+            << port;
+    }
+}
+
+TEST(ConnectionTest, APostgresConnectionCarriesItsParametersToTheServer)
+{
+    auto connection = NewPostgresConnection();
+    connection->Params()->AppName(QStringLiteral("carvontel test"))->AddParam(QStringLiteral("connect_timeout"), QStringLiteral("5"));
+    connection->Connect();
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT current_setting('application_name')")).toString(),
+              QStringLiteral("carvontel test"));
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT current_database()")).toString(), PgTestServer::Database());
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT current_user")).toString(), PgTestServer::User());
+}
+
+TEST(ConnectionTest, ADisconnectedConnectionTakesTheNewDatabaseAtTheNextConnect)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto connection = NewConnection();
+    connection->Params()->Driver(TOPXDriverConn::opxSQLite)->Database(dir.filePath(QStringLiteral("a.db")));
+    connection->Connect();
+    Exec(connection, QStringLiteral("CREATE TABLE only_in_a (id INTEGER)"));
+    connection->Disconnect();
+    connection->Params()->Database(dir.filePath(QStringLiteral("b.db")));
+    connection->Connect();
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'only_in_a'")).toInt(), 0);
+    connection->Disconnect();
+    connection->Params()->Database(dir.filePath(QStringLiteral("a.db")));
+    connection->Connect();
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'only_in_a'")).toInt(), 1);
+}
+
+TEST(ConnectionTest, AHandlerThatAnswersTrueSwallowsTheFailureToConnect)
+{
+    auto connection = NewPostgresConnection();
+    connection->Params()->Port(1);
+    QStringList seen;
+    connection->Events()->OnHandleException([&](const Exception &E) {
+        seen << E.Message();
+        return true;
+    });
+    EXPECT_EQ(connection->Connect(), connection);
+    EXPECT_FALSE(connection->Connected());
+    ASSERT_EQ(seen.size(), 1); // asked once, no second attempt
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Cannot connect to the Postgres database: "))) << seen[0].toStdString();
+}
+
+TEST(ConnectionTest, WithoutAHandlerOrWhenItDeclinesTheFailurePropagates)
+{
+    auto connection = NewPostgresConnection();
+    connection->Params()->Port(1);
+    const QString message = MessageOf([&] { connection->Connect(); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot connect to the Postgres database: "))) << message.toStdString();
+    EXPECT_FALSE(message.toLower().contains(QStringLiteral("cannot load vendor library")));
+
+    int asked = 0;
+    connection->Events()->OnHandleException([&](const Exception &) {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(MessageOf([&] { connection->Connect(); }), message);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(ConnectionTest, EnginesWithoutADriverHereSaySo)
+{
+    for (auto driver : {TOPXDriverConn::opxOracle, TOPXDriverConn::opxMongoDB}) {
+        auto connection = NewConnection();
+        connection->Params()->Driver(driver)->Server(QStringLiteral("127.0.0.1"));
+        const QString name = OPXDriverConnToString(driver);
+        EXPECT_EQ(MessageOf([&] { connection->Connect(); }),
+                  QStringLiteral("There is no %1 driver on this platform: %1 databases cannot be reached.").arg(name));
+        EXPECT_FALSE(connection->Connected());
+    }
+}
+
+TEST(ConnectionTest, AClientLibraryThatCannotBeLoadedIsReportedAsSuch)
+{
+    auto connection = NewPostgresConnection();
+    connection->Params()->Lib(QStringLiteral("libnot-installed-anywhere.so"));
+    const QString message = MessageOf([&] { connection->Connect(); });
+    EXPECT_TRUE(message.toLower().contains(QStringLiteral("cannot load vendor library"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("libnot-installed-anywhere.so")));
+}
+
+TEST(ConnectionTest, EventsIsCreatedOnceAndKept)
+{
+    auto connection = NewConnection();
+    EXPECT_EQ(connection->Events(), connection->Events());
+}
+
+TEST(ConnectionTest, AWrappingConnectionOnlySwitchesTheComponentItWasGiven)
+{
+    TOPXSqlConnection component;
+    component.SetDriverName(QStringLiteral("SQLite"));
+    component.SetParam(QStringLiteral("Database"), QStringLiteral(":memory:"));
+    {
+        auto wrapping = TOPXConnModelFiredacConnection::New(&component);
+        EXPECT_EQ(wrapping->Params(), nullptr);
+        EXPECT_EQ(wrapping->Component(), &component);
+        EXPECT_EQ(wrapping->Connection(), &component);
+        wrapping->Connect();
+        EXPECT_TRUE(wrapping->Connected());
+        EXPECT_EQ(component.Params().size(), 1); // no set-up wrote anything
+        wrapping->StartTransaction();
+        EXPECT_TRUE(component.InTransaction());
+        wrapping->Rollback();
+    }
+    // The component outlives the wrapper, still connected.
+    EXPECT_TRUE(component.Connected());
+    component.Close();
+}
+
+TEST(ConnectionTest, ADeadConnectionLeavesNoQtConnectionBehind)
+{
+    const int before = int(QSqlDatabase::connectionNames().size());
+    {
+        auto connection = ConnectTo(TTestEngine::SQLite);
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), before + 1);
+    }
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
+}
