@@ -74,13 +74,16 @@ protected:
                 own << header.left(colon);
                 EXPECT_EQ(request.Header(header.left(colon)), header.mid(colon + 2)) << header.toStdString();
             }
-            for (const QByteArray &name : {QByteArray("filialNumeroDocumento"), QByteArray("periodoExato")})
-                if (!own.contains(name))
+            for (const QByteArray &name : {QByteArray("filialNumeroDocumento"), QByteArray("periodoExato")}) {
+                if (!own.contains(name)) {
                     EXPECT_FALSE(request.HasHeader(name)) << name.toStdString();
-            if (item.Body.isNull())
+                }
+            }
+            if (item.Body.isNull()) {
                 EXPECT_EQ(request.Body, "");
-            else
+            } else {
                 EXPECT_EQ(QJsonDocument::fromJson(request.Body).object(), QJsonDocument::fromJson(item.Body).object());
+            }
         }
     }
 };
