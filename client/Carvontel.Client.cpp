@@ -2,6 +2,7 @@
 
 #include "client/Carvontel.Client.Auth.h"
 #include "client/Carvontel.Utils.h"
+#include "client/Reinf/Carvontel.Client.Reinf.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FReinf.reset();
 }
 
 TCarvontelClient &TCarvontelClient::IdEmpresa(const QString &AValue)
@@ -177,4 +179,11 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientReinf &TCarvontelClient::Reinf()
+{
+    if (!FReinf)
+        FReinf = std::make_unique<TCarvontelClientReinf>(this);
+    return *FReinf;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientReinf;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
 // client reads at the moment it builds a request (so a change applies from the next request),
@@ -92,6 +93,7 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientReinf &Reinf();
 
 private:
     QString FIdEmpresa;
@@ -119,4 +121,5 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientReinf> FReinf;
 };
