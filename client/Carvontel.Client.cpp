@@ -7,6 +7,7 @@
 #include "client/NFe/Carvontel.Client.NFe.h"
 #include "client/PAF/Carvontel.Client.PAF.h"
 #include "client/Produto/Carvontel.Client.Produto.h"
+#include "client/Reinf/Carvontel.Client.Reinf.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
@@ -27,6 +28,7 @@ TCarvontelClient::~TCarvontelClient()
     FNFe.reset();
     FPAF.reset();
     FProduto.reset();
+    FReinf.reset();
     FReport.reset();
 }
 
@@ -224,6 +226,13 @@ TCarvontelClientProduto &TCarvontelClient::Produto()
     if (!FProduto)
         FProduto = std::make_unique<TCarvontelClientProduto>(this);
     return *FProduto;
+}
+
+TCarvontelClientReinf &TCarvontelClient::Reinf()
+{
+    if (!FReinf)
+        FReinf = std::make_unique<TCarvontelClientReinf>(this);
+    return *FReinf;
 }
 
 TCarvontelClientReport &TCarvontelClient::Report()

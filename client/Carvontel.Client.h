@@ -11,6 +11,7 @@ class TCarvontelClientNFCe;
 class TCarvontelClientNFe;
 class TCarvontelClientPAF;
 class TCarvontelClientProduto;
+class TCarvontelClientReinf;
 class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
@@ -103,6 +104,7 @@ public:
     TCarvontelClientNFe &NFe();
     TCarvontelClientPAF &PAF();
     TCarvontelClientProduto &Produto();
+    TCarvontelClientReinf &Reinf();
     TCarvontelClientReport &Report();
 
 private:
@@ -136,5 +138,6 @@ private:
     std::unique_ptr<TCarvontelClientNFe> FNFe;
     std::unique_ptr<TCarvontelClientPAF> FPAF;
     std::unique_ptr<TCarvontelClientProduto> FProduto;
+    std::unique_ptr<TCarvontelClientReinf> FReinf;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the model tests: property lists and types, JSON parsing, round trips and
-// readable dates.
+// Small helpers shared by the model tests: property lists and types, JSON parsing, readable dates
+// and round trips through the mapper.
 
 #include "platform/DateTime.h"
 #include "rest/KTJSON.Helper.h"
@@ -15,49 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
-
-namespace CarvontelModelTest
-{
-inline QJsonObject Parse(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-inline QJsonObject Parse(const char *text)
-{
-    return Parse(QString::fromUtf8(text));
-}
-
-// The type the mapper sees for a property; invalid when there is no such property.
-inline QMetaType PropertyType(const QMetaObject &meta, const char *name)
-{
-    const int index = meta.indexOfProperty(name);
-    return index < 0 ? QMetaType() : meta.property(index).metaType();
-}
-
-// One property whose type decides how it travels (money, moment, float, integer, enumeration).
-struct TypedProperty
-{
-    const QMetaObject *meta;
-    const char *name;
-    QMetaType type;
-};
-
-inline void ExpectPropertyTypes(std::initializer_list<TypedProperty> properties)
-{
-    for (const TypedProperty &p : properties)
-        EXPECT_EQ(PropertyType(*p.meta, p.name), p.type) << p.meta->className() << "::" << p.name;
-}
-
-// The object written as JSON text and read back into a new one, the way it crosses the wire.
-template <class T>
-T RoundTrip(const T &value)
-{
-    T result;
-    FromJSONString(result, ToJSONString(value));
-    return result;
-}
-} // namespace CarvontelModelTest
 
 namespace ModelTest
 {
@@ -96,3 +53,38 @@ inline QString Text(TDateTime value)
     return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value, QLocale::c());
 }
 } // namespace ModelTest
+
+namespace CarvontelModelTest
+{
+using ModelTest::Parse;
+
+// The type the mapper sees for a property; invalid when there is no such property.
+inline QMetaType PropertyType(const QMetaObject &meta, const char *name)
+{
+    const int index = meta.indexOfProperty(name);
+    return index < 0 ? QMetaType() : meta.property(index).metaType();
+}
+
+// One property whose type decides how it travels (money, moment, float, integer, enumeration).
+struct TypedProperty
+{
+    const QMetaObject *meta;
+    const char *name;
+    QMetaType type;
+};
+
+inline void ExpectPropertyTypes(std::initializer_list<TypedProperty> properties)
+{
+    for (const TypedProperty &p : properties)
+        EXPECT_EQ(PropertyType(*p.meta, p.name), p.type) << p.meta->className() << "::" << p.name;
+}
+
+// The object written as JSON text and read back into a new one, the way it crosses the wire.
+template <class T>
+T RoundTrip(const T &value)
+{
+    T result;
+    FromJSONString(result, ToJSONString(value));
+    return result;
+}
+} // namespace CarvontelModelTest
