@@ -1,7 +1,10 @@
 #include "client/Carvontel.Client.h"
 
 #include "client/Carvontel.Client.Auth.h"
+#include "client/Brasil/Carvontel.Client.Brasil.h"
 #include "client/Carvontel.Utils.h"
+#include "client/NFCe/Carvontel.Client.NFCe.h"
+#include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,9 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FBrasil.reset();
+    FNFCe.reset();
+    FReport.reset();
 }
 
 TCarvontelClient &TCarvontelClient::IdEmpresa(const QString &AValue)
@@ -177,4 +183,25 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientBrasil &TCarvontelClient::Brasil()
+{
+    if (!FBrasil)
+        FBrasil = std::make_unique<TCarvontelClientBrasil>(this);
+    return *FBrasil;
+}
+
+TCarvontelClientNFCe &TCarvontelClient::NFCe()
+{
+    if (!FNFCe)
+        FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
+    return *FNFCe;
+}
+
+TCarvontelClientReport &TCarvontelClient::Report()
+{
+    if (!FReport)
+        FReport = std::make_unique<TCarvontelClientReport>(this);
+    return *FReport;
 }

@@ -6,6 +6,9 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientBrasil;
+class TCarvontelClientNFCe;
+class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
 // client reads at the moment it builds a request (so a change applies from the next request),
@@ -92,6 +95,9 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientBrasil &Brasil();
+    TCarvontelClientNFCe &NFCe();
+    TCarvontelClientReport &Report();
 
 private:
     QString FIdEmpresa;
@@ -119,4 +125,7 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientBrasil> FBrasil;
+    std::unique_ptr<TCarvontelClientNFCe> FNFCe;
+    std::unique_ptr<TCarvontelClientReport> FReport;
 };
