@@ -4,6 +4,7 @@
 #include "client/Brasil/Carvontel.Client.Brasil.h"
 #include "client/Carvontel.Utils.h"
 #include "client/NFCe/Carvontel.Client.NFCe.h"
+#include "client/Reinf/Carvontel.Client.Reinf.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
@@ -21,6 +22,7 @@ TCarvontelClient::~TCarvontelClient()
     FAuth.reset();
     FBrasil.reset();
     FNFCe.reset();
+    FReinf.reset();
     FReport.reset();
 }
 
@@ -197,6 +199,13 @@ TCarvontelClientNFCe &TCarvontelClient::NFCe()
     if (!FNFCe)
         FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
     return *FNFCe;
+}
+
+TCarvontelClientReinf &TCarvontelClient::Reinf()
+{
+    if (!FReinf)
+        FReinf = std::make_unique<TCarvontelClientReinf>(this);
+    return *FReinf;
 }
 
 TCarvontelClientReport &TCarvontelClient::Report()

@@ -8,6 +8,7 @@
 class TCarvontelClientAuth;
 class TCarvontelClientBrasil;
 class TCarvontelClientNFCe;
+class TCarvontelClientReinf;
 class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
@@ -97,6 +98,7 @@ public:
     TCarvontelClientAuth &Auth();
     TCarvontelClientBrasil &Brasil();
     TCarvontelClientNFCe &NFCe();
+    TCarvontelClientReinf &Reinf();
     TCarvontelClientReport &Report();
 
 private:
@@ -127,5 +129,6 @@ private:
     std::unique_ptr<TCarvontelClientAuth> FAuth;
     std::unique_ptr<TCarvontelClientBrasil> FBrasil;
     std::unique_ptr<TCarvontelClientNFCe> FNFCe;
+    std::unique_ptr<TCarvontelClientReinf> FReinf;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };
