@@ -98,8 +98,7 @@ TNFCeUtilModeloNotaEletronicaList &TNFCeUtilServiceImportarNotasZeq::Notas()
 std::shared_ptr<INFCeUtilServiceImportarNotasZeq> TNFCeUtilServiceImportarNotasZeq::Emissor(
     std::unique_ptr<TNFCeUtilComponentsEmissorACBr> AValue)
 {
-    if (AValue.get() != FEmissor.get())
-        FEmissor = std::move(AValue);
+    FEmissor = std::move(AValue);
     return shared_from_this();
 }
 

@@ -151,6 +151,8 @@ TEST_F(NFCeUtilDownloadXmlTest, AKeyThatWouldLeaveTheArchiveRootIsLeftOut)
     }
     const QString boa = Nota({.Numero = numero, .Chave = QStringLiteral("...boa")});
     Conteudo(boa, "<boa/>");
+    // The same key twice makes one entry.
+    Nota({.Numero = numero + 1, .Chave = boa});
 
     FDownload->Executar();
 
@@ -158,6 +160,7 @@ TEST_F(NFCeUtilDownloadXmlTest, AKeyThatWouldLeaveTheArchiveRootIsLeftOut)
     ASSERT_TRUE(entradas);
     ASSERT_EQ(entradas->size(), 1);
     EXPECT_EQ((*entradas)[0].Nome, QStringLiteral("...boa.xml"));
+    EXPECT_EQ((*entradas)[0].Dados, "<boa/>");
     for (const QString &chave : ruins)
         EXPECT_TRUE(FLog.contains(QStringLiteral("Xml %1 deixado fora do arquivo: a chave não serve de nome de arquivo").arg(chave)))
             << chave.toStdString();
