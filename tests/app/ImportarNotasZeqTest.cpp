@@ -65,8 +65,8 @@ TEST_F(NFCeUtilImportarNotasZeqTest, IntegrarLogsTheWholeRunInOrder)
     EXPECT_EQ(corpo.keys(), (QStringList{QStringLiteral("RP"), QStringLiteral("chaveEletronica"), QStringLiteral("xmlAutorizado")}));
     EXPECT_EQ(corpo[QStringLiteral("RP")].toString(), QStringLiteral("RP1"));
     EXPECT_EQ(corpo[QStringLiteral("chaveEletronica")].toString(), chave);
-    // The service takes the XML in the ANSI code page.
-    EXPECT_EQ(AnsiDecode(QByteArray::fromBase64(corpo[QStringLiteral("xmlAutorizado")].toString().toLatin1())),
+    // The service gets the authorised XML's UTF-8 bytes.
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(corpo[QStringLiteral("xmlAutorizado")].toString().toLatin1())),
               QString::fromUtf8(autorizado));
     EXPECT_EQ(MensagensMortas(), 0);
     ASSERT_NE(FServico->Emissor(), nullptr);
