@@ -1,7 +1,10 @@
 #include "client/Carvontel.Client.h"
 
 #include "client/Carvontel.Client.Auth.h"
+#include "client/Carvontel.Client.Familia.h"
 #include "client/Carvontel.Utils.h"
+#include "client/MDe/Carvontel.Client.MDe.h"
+#include "client/NFSe/Carvontel.Client.NFSe.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,8 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FMDe.reset();
+    FNFSe.reset();
 }
 
 TCarvontelClient &TCarvontelClient::IdEmpresa(const QString &AValue)
@@ -177,4 +182,14 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     if (!FAuth)
         FAuth = std::make_unique<TCarvontelClientAuth>(this);
     return *FAuth;
+}
+
+TCarvontelClientMDe &TCarvontelClient::MDe()
+{
+    return CriarNoPrimeiroUso(FMDe, this);
+}
+
+TCarvontelClientNFSe &TCarvontelClient::NFSe()
+{
+    return CriarNoPrimeiroUso(FNFSe, this);
 }

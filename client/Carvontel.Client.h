@@ -6,6 +6,8 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientMDe;
+class TCarvontelClientNFSe;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
 // client reads at the moment it builds a request (so a change applies from the next request),
@@ -92,6 +94,8 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientMDe &MDe();
+    TCarvontelClientNFSe &NFSe();
 
 private:
     QString FIdEmpresa;
@@ -119,4 +123,6 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientMDe> FMDe;
+    std::unique_ptr<TCarvontelClientNFSe> FNFSe;
 };
