@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <functional>
+#include <optional>
 
 // One request as a resource operation must send it.
 struct TExpectedRequest
@@ -23,7 +24,8 @@ struct TExpectedRequest
     // The operation's own headers, in the order sent; the REST client's defaults, the application
     // headers, "ambiente" and the bearer token are checked apart.
     QList<QPair<QByteArray, QByteArray>> Headers;
-    QByteArray Body;
+    // The body byte for byte; none when the test looks at the body apart.
+    std::optional<QByteArray> Body;
     QByteArray Accept = "application/json";
 };
 
@@ -66,7 +68,9 @@ protected:
     {
         EXPECT_EQ(ARequest.Method, AExpected.Method);
         EXPECT_EQ(ARequest.Target, AExpected.Target);
-        EXPECT_EQ(ARequest.Body, AExpected.Body);
+        if (AExpected.Body) {
+            EXPECT_EQ(ARequest.Body, *AExpected.Body);
+        }
         EXPECT_EQ(ARequest.Header("Accept"), AExpected.Accept);
         EXPECT_EQ(ARequest.Header("ambiente"), AAmbiente);
         EXPECT_TRUE(ARequest.Header("Authorization").startsWith("Bearer token-"));
