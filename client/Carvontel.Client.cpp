@@ -1,10 +1,13 @@
 #include "client/Carvontel.Client.h"
 
 #include "client/Carvontel.Client.Auth.h"
-#include "client/Carvontel.Client.Familia.h"
+#include "client/Brasil/Carvontel.Client.Brasil.h"
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/Carvontel.Utils.h"
 #include "client/MDe/Carvontel.Client.MDe.h"
+#include "client/NFCe/Carvontel.Client.NFCe.h"
 #include "client/NFSe/Carvontel.Client.NFSe.h"
+#include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
@@ -19,8 +22,11 @@ TCarvontelClient::~TCarvontelClient()
 {
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
+    FBrasil.reset();
     FMDe.reset();
+    FNFCe.reset();
     FNFSe.reset();
+    FReport.reset();
 }
 
 TCarvontelClient &TCarvontelClient::IdEmpresa(const QString &AValue)
@@ -184,12 +190,33 @@ TCarvontelClientAuth &TCarvontelClient::Auth()
     return *FAuth;
 }
 
+TCarvontelClientBrasil &TCarvontelClient::Brasil()
+{
+    if (!FBrasil)
+        FBrasil = std::make_unique<TCarvontelClientBrasil>(this);
+    return *FBrasil;
+}
+
+TCarvontelClientNFCe &TCarvontelClient::NFCe()
+{
+    if (!FNFCe)
+        FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
+    return *FNFCe;
+}
+
+TCarvontelClientReport &TCarvontelClient::Report()
+{
+    if (!FReport)
+        FReport = std::make_unique<TCarvontelClientReport>(this);
+    return *FReport;
+}
+
 TCarvontelClientMDe &TCarvontelClient::MDe()
 {
-    return CriarNoPrimeiroUso(FMDe, this);
+    return CarvontelHelpers::Membro(FMDe, this);
 }
 
 TCarvontelClientNFSe &TCarvontelClient::NFSe()
 {
-    return CriarNoPrimeiroUso(FNFSe, this);
+    return CarvontelHelpers::Membro(FNFSe, this);
 }

@@ -6,8 +6,11 @@
 #include <memory>
 
 class TCarvontelClientAuth;
+class TCarvontelClientBrasil;
 class TCarvontelClientMDe;
+class TCarvontelClientNFCe;
 class TCarvontelClientNFSe;
+class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
 // client reads at the moment it builds a request (so a change applies from the next request),
@@ -94,8 +97,11 @@ public:
 
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
+    TCarvontelClientBrasil &Brasil();
     TCarvontelClientMDe &MDe();
+    TCarvontelClientNFCe &NFCe();
     TCarvontelClientNFSe &NFSe();
+    TCarvontelClientReport &Report();
 
 private:
     QString FIdEmpresa;
@@ -123,6 +129,9 @@ private:
     // Reinf, Report. Each family joins here (member, accessor and a reset in the destructor)
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
+    std::unique_ptr<TCarvontelClientBrasil> FBrasil;
     std::unique_ptr<TCarvontelClientMDe> FMDe;
+    std::unique_ptr<TCarvontelClientNFCe> FNFCe;
     std::unique_ptr<TCarvontelClientNFSe> FNFSe;
+    std::unique_ptr<TCarvontelClientReport> FReport;
 };

@@ -1,8 +1,7 @@
 #include "client/MDe/Carvontel.Client.MDe.Distribuicao.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
-#include "rest/KTJSON.Deserializer.h"
 
 TCarvontelModeloRetornoConsultaDistribuicao TCarvontelClientMDeDistribuicao::ConsultaPorUltimoNSU()
 {
@@ -12,14 +11,14 @@ TCarvontelModeloRetornoConsultaDistribuicao TCarvontelClientMDeDistribuicao::Con
 
 TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::ConsultaPorNSUEspecifico(const QString &ANSU)
 {
-    Post(Rota(QStringLiteral("/nsu/") + UrlEncodeSegment(ANSU)));
+    Post(Rota(QStringLiteral("/nsu/") + CarvontelHelpers::Segmento(ANSU)));
     return JsonToObject<TCarvontelModeloNotaEletronica>(FResponse->GetJSONObject());
 }
 
 TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::ConsultaPorChaveEletronica(
     const QString &AChaveEletronica)
 {
-    Post(Rota(QStringLiteral("/notaEletronica/") + UrlEncodeSegment(AChaveEletronica)));
+    Post(Rota(QStringLiteral("/notaEletronica/") + CarvontelHelpers::Segmento(AChaveEletronica)));
     return JsonToObject<TCarvontelModeloNotaEletronica>(FResponse->GetJSONObject());
 }
 
@@ -28,13 +27,13 @@ TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::Manifesto(TCVSit
                                                                           const QString &AJustificativa)
 {
     const QString rota =
-        Rota(QStringLiteral("/notaEletronica/") + UrlEncodeSegment(AChaveEletronica) + QStringLiteral("/manifesto"));
+        Rota(QStringLiteral("/notaEletronica/") + CarvontelHelpers::Segmento(AChaveEletronica) + QStringLiteral("/manifesto"));
     // The layout the service has always received (a blank after each colon and the comma); the
     // justification is quoted as JSON so that a quote or backslash typed by the user cannot break
     // the body.
-    const auto quote = &TKTJSONDeserializer<TKTObjectRef>::QuoteJSON;
-    const QString body = QStringLiteral("{\"tipo\": ") + quote(TEnumHelper<TCVSituacaoManifesto>::EnumName(AManifesto))
-                         + QStringLiteral(", \"justificativa\": ") + quote(AJustificativa) + QLatin1Char('}');
+    using CarvontelHelpers::TextoJson;
+    const QString body = QStringLiteral("{\"tipo\": ") + TextoJson(TEnumHelper<TCVSituacaoManifesto>::EnumName(AManifesto))
+                         + QStringLiteral(", \"justificativa\": ") + TextoJson(AJustificativa) + QLatin1Char('}');
     RequestMDe()->POST()->Resource(rota)->Params()->BodyAddOrSet(body);
     Execute();
 

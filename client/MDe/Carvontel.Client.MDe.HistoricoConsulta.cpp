@@ -1,6 +1,9 @@
 #include "client/MDe/Carvontel.Client.MDe.HistoricoConsulta.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
+
+using CarvontelHelpers::SetCampo;
 
 TCarvontelClientMDeHistoricoConsulta::TCarvontelClientMDeHistoricoConsulta(TCarvontelClient *AParent)
     : TCarvontelClientPadrao(AParent)
@@ -94,12 +97,12 @@ TKTClientDataSet TCarvontelClientMDeHistoricoConsulta::HistoricoDistribuicaoOle(
         .AddField(QStringLiteral("motivo"), TKTFieldType::ftString, 255);
     for (const TCarvontelModeloHistoricoDistribuicao &item : historico) {
         dataSet.Append();
-        dataSet.SetValue(QStringLiteral("Id"), item.id);
-        dataSet.SetValue(QStringLiteral("tipo"), TEnumHelper<TCVTipoConsultaDistribuicao>::EnumName(item.tipo));
-        dataSet.SetValue(QStringLiteral("data"), QVariant::fromValue(item.data));
-        dataSet.SetValue(QStringLiteral("valorConsultado"), item.valorConsultado);
-        dataSet.SetValue(QStringLiteral("status"), item.status);
-        dataSet.SetValue(QStringLiteral("motivo"), item.motivo);
+        SetCampo(dataSet, QStringLiteral("Id"), item.id);
+        SetCampo(dataSet, QStringLiteral("tipo"), TEnumHelper<TCVTipoConsultaDistribuicao>::EnumName(item.tipo));
+        SetCampo(dataSet, QStringLiteral("data"), QVariant::fromValue(item.data));
+        SetCampo(dataSet, QStringLiteral("valorConsultado"), item.valorConsultado);
+        SetCampo(dataSet, QStringLiteral("status"), item.status);
+        SetCampo(dataSet, QStringLiteral("motivo"), item.motivo);
     }
     return dataSet;
 }

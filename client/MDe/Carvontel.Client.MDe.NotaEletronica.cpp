@@ -1,34 +1,13 @@
 #include "client/MDe/Carvontel.Client.MDe.NotaEletronica.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/Carvontel.Utils.Shell.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <utility>
 
-namespace
-{
-// One JSON value as compact text (a value alone is not a JSON document, so it is written inside
-// an array and taken out again).
-QString ValorJson(const QJsonValue &AValue)
-{
-    const QByteArray text = QJsonDocument(QJsonArray{AValue}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(text.mid(1, text.size() - 2));
-}
-
-// A JSON object as text with its members in the order given (QJsonObject would sort them, and
-// the service has always received these bodies in this order).
-QString ObjetoOrdenado(std::initializer_list<std::pair<QString, QJsonValue>> AMembers)
-{
-    QStringList members;
-    for (const auto &[name, value] : AMembers)
-        members.append(ValorJson(name) + QLatin1Char(':') + ValorJson(value));
-    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-} // namespace
+using CarvontelHelpers::SetCampo;
 
 TCarvontelClientMDeNotaEletronica &TCarvontelClientMDeNotaEletronica::App(const QString &AValue)
 {
@@ -175,23 +154,23 @@ TKTClientDataSet TCarvontelClientMDeNotaEletronica::ListOle()
         .AddField(QStringLiteral("situacaoManifesto"), TKTFieldType::ftString, 50);
     for (const TCarvontelModeloNotaEletronica &nota : notas) {
         dataSet.Append();
-        dataSet.SetValue(QStringLiteral("RP"), nota.RP);
-        dataSet.SetValue(QStringLiteral("numeroNota"), nota.numeroNota);
-        dataSet.SetValue(QStringLiteral("serie"), nota.serie);
-        dataSet.SetValue(QStringLiteral("dataEmissao"), QVariant::fromValue(nota.dataEmissao));
-        dataSet.SetValue(QStringLiteral("valorTotal"), QVariant::fromValue(nota.valorTotal));
-        dataSet.SetValue(QStringLiteral("nomeEmitente"), nota.nomeEmitente);
-        dataSet.SetValue(QStringLiteral("numeroDocumentoEmitente"), nota.numeroDocumentoEmitente);
-        dataSet.SetValue(QStringLiteral("inscricaoEstadualEmitente"), nota.inscricaoEstadualEmitente);
-        dataSet.SetValue(QStringLiteral("nomeDestinatario"), nota.nomeDestinatario);
-        dataSet.SetValue(QStringLiteral("numeroDocumentoDestinatario"), nota.numeroDocumentoDestinatario);
-        dataSet.SetValue(QStringLiteral("emailDestinatario"), nota.emailDestinatario);
-        dataSet.SetValue(QStringLiteral("protocolo"), nota.protocolo);
-        dataSet.SetValue(QStringLiteral("chaveEletronica"), nota.chaveEletronica);
+        SetCampo(dataSet, QStringLiteral("RP"), nota.RP);
+        SetCampo(dataSet, QStringLiteral("numeroNota"), nota.numeroNota);
+        SetCampo(dataSet, QStringLiteral("serie"), nota.serie);
+        SetCampo(dataSet, QStringLiteral("dataEmissao"), QVariant::fromValue(nota.dataEmissao));
+        SetCampo(dataSet, QStringLiteral("valorTotal"), QVariant::fromValue(nota.valorTotal));
+        SetCampo(dataSet, QStringLiteral("nomeEmitente"), nota.nomeEmitente);
+        SetCampo(dataSet, QStringLiteral("numeroDocumentoEmitente"), nota.numeroDocumentoEmitente);
+        SetCampo(dataSet, QStringLiteral("inscricaoEstadualEmitente"), nota.inscricaoEstadualEmitente);
+        SetCampo(dataSet, QStringLiteral("nomeDestinatario"), nota.nomeDestinatario);
+        SetCampo(dataSet, QStringLiteral("numeroDocumentoDestinatario"), nota.numeroDocumentoDestinatario);
+        SetCampo(dataSet, QStringLiteral("emailDestinatario"), nota.emailDestinatario);
+        SetCampo(dataSet, QStringLiteral("protocolo"), nota.protocolo);
+        SetCampo(dataSet, QStringLiteral("chaveEletronica"), nota.chaveEletronica);
         // "integrado" stays null: the grid shows the integration state it keeps itself.
-        dataSet.SetValue(QStringLiteral("situacao"), TEnumHelper<TCVSituacaoNota>::EnumName(nota.situacao));
-        dataSet.SetValue(QStringLiteral("situacaoManifesto"),
-                         TEnumHelper<TCVSituacaoManifesto>::EnumName(nota.manifesto.tipo));
+        SetCampo(dataSet, QStringLiteral("situacao"), TEnumHelper<TCVSituacaoNota>::EnumName(nota.situacao));
+        SetCampo(dataSet, QStringLiteral("situacaoManifesto"),
+                 TEnumHelper<TCVSituacaoManifesto>::EnumName(nota.manifesto.tipo));
     }
     return dataSet;
 }
@@ -287,7 +266,7 @@ void TCarvontelClientMDeNotaEletronica::AtualizarStatusConferencia(const QString
                                                                    const QString &AObservacao)
 {
     const QString rota = RotaNota(AChave, QStringLiteral("/conferencia/status"));
-    const QString body = ObjetoOrdenado({{QStringLiteral("observacao"), AObservacao},
+    const QString body = CarvontelHelpers::ObjetoJsonAscii({{QStringLiteral("observacao"), AObservacao},
                                          {QStringLiteral("status"), TEnumHelper<TCVStatusConferencia>::EnumName(AStatus)}});
     RequestMDe()->PATCH()->Resource(rota)->Params()->BodyAddOrSet(body);
     Execute();
@@ -301,7 +280,7 @@ void TCarvontelClientMDeNotaEletronica::Integrar(bool AIntegrado)
     if (chaves.isEmpty())
         return;
     const QString rota = Rota(QStringLiteral("/integrado"));
-    const QString body = ObjetoOrdenado({{QStringLiteral("integrado"), AIntegrado},
+    const QString body = CarvontelHelpers::ObjetoJsonAscii({{QStringLiteral("integrado"), AIntegrado},
                                          {QStringLiteral("chavesEletronicas"), QJsonArray::fromStringList(chaves)}});
     RequestMDe()->PATCH()->Resource(rota)->Params()->HeaderAddOrSet(QStringLiteral("app"), FApp, true)->BodyAddOrSet(body);
     Execute();
@@ -314,7 +293,7 @@ QString TCarvontelClientMDeNotaEletronica::Rota(const QString &ASuffix) const
 
 QString TCarvontelClientMDeNotaEletronica::RotaNota(const QString &AChave, const QString &ASuffix) const
 {
-    return Rota(QLatin1Char('/') + UrlEncodeSegment(AChave) + ASuffix);
+    return Rota(QLatin1Char('/') + CarvontelHelpers::Segmento(AChave) + ASuffix);
 }
 
 TPluginModeloArquivo TCarvontelClientMDeNotaEletronica::Documento(const QString &AChave, const QString &AAccept)

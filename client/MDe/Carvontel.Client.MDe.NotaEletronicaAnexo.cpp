@@ -1,7 +1,7 @@
 #include "client/MDe/Carvontel.Client.MDe.NotaEletronicaAnexo.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
 #include "rest/KTJSON.Values.h"
 
 void TCarvontelClientMDeNotaEletronicaAnexo::Inserir(const QString &AChaveEletronica, int ANumeroItem,
@@ -47,8 +47,8 @@ QString TCarvontelClientMDeNotaEletronicaAnexo::Rota(const QString &AChaveEletro
                                                     const std::optional<QString> &AIdAnexo) const
 {
     QString rota = Format(QStringLiteral("mde/v1/empresa/%s/notaEletronica/%s/itemNotaFiscal/%d/anexo"), IdEmpresa(),
-                          UrlEncodeSegment(AChaveEletronica), ANumeroItem);
+                          CarvontelHelpers::Segmento(AChaveEletronica), ANumeroItem);
     if (AIdAnexo)
-        rota += QLatin1Char('/') + UrlEncodeSegment(*AIdAnexo);
+        rota += QLatin1Char('/') + CarvontelHelpers::Segmento(*AIdAnexo);
     return rota;
 }

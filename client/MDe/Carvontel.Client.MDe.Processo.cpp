@@ -1,8 +1,10 @@
 #include "client/MDe/Carvontel.Client.MDe.Processo.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/Plugin.Modelo.Arquivo.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
+
+using CarvontelHelpers::SetCampo;
 
 QList<TCarvontelModeloProcesso> TCarvontelClientMDeProcesso::Listar(TDateTime ADataInicio, TDateTime ADataFim)
 {
@@ -31,16 +33,16 @@ void TCarvontelClientMDeProcesso::Listar(TDateTime ADataInicio, TDateTime ADataF
         .AddField(QStringLiteral("Mensagem"), TKTFieldType::ftString, 1000);
     for (const TCarvontelModeloProcesso &processo : processos) {
         dataSet.Append();
-        dataSet.SetValue(QStringLiteral("Id"), processo.id);
-        dataSet.SetValue(QStringLiteral("Descricao"), processo.descricao);
-        dataSet.SetValue(QStringLiteral("Tipo"), ToString(processo.tipo));
-        dataSet.SetValue(QStringLiteral("DataSolicitacao"), QVariant::fromValue(processo.dataSolicitacao));
-        dataSet.SetValue(QStringLiteral("DataInicio"), QVariant::fromValue(processo.dataInicio));
-        dataSet.SetValue(QStringLiteral("DataFim"), QVariant::fromValue(processo.dataFim));
-        dataSet.SetValue(QStringLiteral("DataStatus"), QVariant::fromValue(processo.dataStatus));
-        dataSet.SetValue(QStringLiteral("Situacao"), ToString(processo.situacao));
-        dataSet.SetValue(QStringLiteral("EmailNotificacao"), processo.emailNotificacao);
-        dataSet.SetValue(QStringLiteral("Mensagem"), processo.mensagem);
+        SetCampo(dataSet, QStringLiteral("Id"), processo.id);
+        SetCampo(dataSet, QStringLiteral("Descricao"), processo.descricao);
+        SetCampo(dataSet, QStringLiteral("Tipo"), ToString(processo.tipo));
+        SetCampo(dataSet, QStringLiteral("DataSolicitacao"), QVariant::fromValue(processo.dataSolicitacao));
+        SetCampo(dataSet, QStringLiteral("DataInicio"), QVariant::fromValue(processo.dataInicio));
+        SetCampo(dataSet, QStringLiteral("DataFim"), QVariant::fromValue(processo.dataFim));
+        SetCampo(dataSet, QStringLiteral("DataStatus"), QVariant::fromValue(processo.dataStatus));
+        SetCampo(dataSet, QStringLiteral("Situacao"), ToString(processo.situacao));
+        SetCampo(dataSet, QStringLiteral("EmailNotificacao"), processo.emailNotificacao);
+        SetCampo(dataSet, QStringLiteral("Mensagem"), processo.mensagem);
     }
     // The caller's dataset takes the packet whole, its structure included.
     ADataSet = dataSet;
@@ -49,7 +51,7 @@ void TCarvontelClientMDeProcesso::Listar(TDateTime ADataInicio, TDateTime ADataF
 
 TCarvontelModeloProcesso TCarvontelClientMDeProcesso::Consultar(const QString &AId)
 {
-    const QString rota = Rota(QLatin1Char('/') + UrlEncodeSegment(AId));
+    const QString rota = Rota(QLatin1Char('/') + CarvontelHelpers::Segmento(AId));
     RequestMDe()->Resource(rota);
     Execute();
     return JsonToObject<TCarvontelModeloProcesso>(FResponse->GetJSONObject());
@@ -57,7 +59,7 @@ TCarvontelModeloProcesso TCarvontelClientMDeProcesso::Consultar(const QString &A
 
 QByteArray TCarvontelClientMDeProcesso::Download(const QString &AId)
 {
-    const QString rota = Rota(QLatin1Char('/') + UrlEncodeSegment(AId));
+    const QString rota = Rota(QLatin1Char('/') + CarvontelHelpers::Segmento(AId));
     RequestMDe()->Resource(rota)->Accept(QStringLiteral("application/zip"));
     Execute();
     return FResponse->GetBytes();

@@ -1,6 +1,6 @@
 #include "client/MDe/Carvontel.Client.MDe.h"
 
-#include "client/Carvontel.Client.Familia.h"
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/MDe/Carvontel.Client.MDe.Distribuicao.h"
 #include "client/MDe/Carvontel.Client.MDe.HistoricoConsulta.h"
 #include "client/MDe/Carvontel.Client.MDe.NotaEletronica.h"
@@ -24,25 +24,25 @@ TCarvontelClientMDe::~TCarvontelClientMDe()
 
 TCarvontelClientMDeDistribuicao &TCarvontelClientMDe::Distribuicao()
 {
-    return CriarNoPrimeiroUso(FDistribuicao, FParent);
+    return CarvontelHelpers::Membro(FDistribuicao, FParent);
 }
 
 TCarvontelClientMDeHistoricoConsulta &TCarvontelClientMDe::HistoricoConsulta()
 {
-    return CriarNoPrimeiroUso(FHistoricoConsulta, FParent);
+    return CarvontelHelpers::Membro(FHistoricoConsulta, FParent);
 }
 
 TCarvontelClientMDeNotaEletronica &TCarvontelClientMDe::NotaEletronica()
 {
-    return CriarNoPrimeiroUso(FNotaEletronica, FParent);
+    return CarvontelHelpers::Membro(FNotaEletronica, FParent);
 }
 
 TCarvontelClientMDeNotaEletronicaAnexo &TCarvontelClientMDe::NotaEletronicaAnexo()
 {
-    return CriarNoPrimeiroUso(FNotaEletronicaAnexo, FParent);
+    return CarvontelHelpers::Membro(FNotaEletronicaAnexo, FParent);
 }
 
 TCarvontelClientMDeProcesso &TCarvontelClientMDe::Processo()
 {
-    return CriarNoPrimeiroUso(FProcesso, FParent);
+    return CarvontelHelpers::Membro(FProcesso, FParent);
 }

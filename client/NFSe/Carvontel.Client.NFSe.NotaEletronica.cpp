@@ -1,7 +1,7 @@
 #include "client/NFSe/Carvontel.Client.NFSe.NotaEletronica.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
 
 namespace
 {
@@ -22,8 +22,8 @@ void TCarvontelClientNFSeNotaEletronica::Bloquear(const QString &ASerieRP, const
         ->DELETE()
         ->Resource(rota)
         ->Params()
-        ->PathAddOrSet(QStringLiteral("serieRP"), UrlEncodeSegment(ASerieRP))
-        ->PathAddOrSet(QStringLiteral("rp"), UrlEncodeSegment(ARP));
+        ->PathAddOrSet(QStringLiteral("serieRP"), CarvontelHelpers::Segmento(ASerieRP))
+        ->PathAddOrSet(QStringLiteral("rp"), CarvontelHelpers::Segmento(ARP));
     Execute();
 }
 
@@ -72,7 +72,7 @@ void TCarvontelClientNFSeNotaEletronica::AlterarSituacao(
     const TCarvontelModeloNFSeNotaEletronicaPatchSituacao &APatchSituacao)
 {
     const QString rota =
-        Rota(QLatin1Char('/') + UrlEncodeSegment(APatchSituacao.numeroNFSe) + QStringLiteral("/situacao"));
+        Rota(QLatin1Char('/') + CarvontelHelpers::Segmento(APatchSituacao.numeroNFSe) + QStringLiteral("/situacao"));
     const QJsonObject body = ObjectToJsonObject(APatchSituacao);
     RequestNFSe()->PATCH()->Resource(rota)->Params()->BodyAddOrSet(body);
     Execute();
@@ -87,7 +87,7 @@ std::shared_ptr<IKTClientRequest> TCarvontelClientNFSeNotaEletronica::DeleteNume
 {
     const QString rota = Rota(QStringLiteral("/{numeroNFSe}"));
     RequestNFSe()->DELETE()->Resource(rota)->Params()->PathAddOrSet(QStringLiteral("numeroNFSe"),
-                                                                   UrlEncodeSegment(ANumeroNFSe));
+                                                                   CarvontelHelpers::Segmento(ANumeroNFSe));
     return FRequest;
 }
 
@@ -95,6 +95,6 @@ void TCarvontelClientNFSeNotaEletronica::Download(const QString &ANumeroNFSe, co
 {
     const QString rota = Rota(QStringLiteral("/{numeroNFSe}"));
     RequestNFSe()->Resource(rota)->Accept(AAccept)->Params()->PathAddOrSet(QStringLiteral("numeroNFSe"),
-                                                                          UrlEncodeSegment(ANumeroNFSe));
+                                                                          CarvontelHelpers::Segmento(ANumeroNFSe));
     Execute();
 }

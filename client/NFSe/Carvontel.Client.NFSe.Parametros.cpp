@@ -1,7 +1,7 @@
 #include "client/NFSe/Carvontel.Client.NFSe.Parametros.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
-#include "rest/KTJSON.Deserializer.h"
 
 #include <QJsonDocument>
 
@@ -14,7 +14,7 @@ void TCarvontelClientNFSeParametros::Salvar(const TCarvontelModeloNFSeParametros
         body.chop(1);
         if (body.size() > 1)
             body += QLatin1Char(',');
-        body += QStringLiteral("\"logotipo\":") + TKTJSONDeserializer<TKTObjectRef>::QuoteJSON(logotipo)
+        body += QStringLiteral("\"logotipo\":") + CarvontelHelpers::TextoJson(logotipo)
                 + QLatin1Char('}');
     }
     const QString rota = Rota();

@@ -1,7 +1,7 @@
 #include "client/NFSe/Carvontel.Client.NFSe.Serie.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
 
 void TCarvontelClientNFSeSerie::Inserir(const TCarvontelModeloSerie &ASerie)
 {
@@ -47,6 +47,6 @@ QString TCarvontelClientNFSeSerie::Rota(const QString &ASuffix) const
 std::shared_ptr<IKTClientRequest> TCarvontelClientNFSeSerie::RequestSerie(const QString &ASerie)
 {
     const QString rota = Rota(QStringLiteral("/{serie}"));
-    RequestNFSe()->Resource(rota)->Params()->PathAddOrSet(QStringLiteral("serie"), UrlEncodeSegment(ASerie));
+    RequestNFSe()->Resource(rota)->Params()->PathAddOrSet(QStringLiteral("serie"), CarvontelHelpers::Segmento(ASerie));
     return FRequest;
 }

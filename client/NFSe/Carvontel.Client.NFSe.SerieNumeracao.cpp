@@ -1,7 +1,7 @@
 #include "client/NFSe/Carvontel.Client.NFSe.SerieNumeracao.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
-#include "platform/UrlEncode.h"
 
 namespace
 {
@@ -12,7 +12,7 @@ const QString kNumero = QStringLiteral("numeroRPSCarvontel");
 // 15.0.
 QString NumeroTexto(double ANumeroRPS)
 {
-    return UrlEncodeSegment(FloatToStr(ANumeroRPS));
+    return CarvontelHelpers::Segmento(FloatToStr(ANumeroRPS));
 }
 } // namespace
 
@@ -53,7 +53,7 @@ QList<TCarvontelModeloSerieNumeracao> TCarvontelClientNFSeSerieNumeracao::Listar
 std::shared_ptr<IKTClientRequest> TCarvontelClientNFSeSerieNumeracao::RequestSerie(const QString &ASerie)
 {
     const QString rota = Format(QStringLiteral("nfse/v1/empresa/%s/serie/{serieRPS}/numeracao"), IdEmpresa());
-    RequestNFSe()->Resource(rota)->Params()->PathAddOrSet(kSerieRPS, UrlEncodeSegment(ASerie));
+    RequestNFSe()->Resource(rota)->Params()->PathAddOrSet(kSerieRPS, CarvontelHelpers::Segmento(ASerie));
     return FRequest;
 }
 

@@ -1,6 +1,6 @@
 #include "client/NFSe/Carvontel.Client.NFSe.h"
 
-#include "client/Carvontel.Client.Familia.h"
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/NFSe/Carvontel.Client.NFSe.NotaEletronica.h"
 #include "client/NFSe/Carvontel.Client.NFSe.Parametros.h"
 #include "client/NFSe/Carvontel.Client.NFSe.Serie.h"
@@ -22,20 +22,20 @@ TCarvontelClientNFSe::~TCarvontelClientNFSe()
 
 TCarvontelClientNFSeNotaEletronica &TCarvontelClientNFSe::NotaEletronica()
 {
-    return CriarNoPrimeiroUso(FNotaEletronica, FParent);
+    return CarvontelHelpers::Membro(FNotaEletronica, FParent);
 }
 
 TCarvontelClientNFSeParametros &TCarvontelClientNFSe::Parametros()
 {
-    return CriarNoPrimeiroUso(FParametros, FParent);
+    return CarvontelHelpers::Membro(FParametros, FParent);
 }
 
 TCarvontelClientNFSeSerie &TCarvontelClientNFSe::Serie()
 {
-    return CriarNoPrimeiroUso(FSerie, FParent);
+    return CarvontelHelpers::Membro(FSerie, FParent);
 }
 
 TCarvontelClientNFSeSerieNumeracao &TCarvontelClientNFSe::SerieNumeracao()
 {
-    return CriarNoPrimeiroUso(FSerieNumeracao, FParent);
+    return CarvontelHelpers::Membro(FSerieNumeracao, FParent);
 }

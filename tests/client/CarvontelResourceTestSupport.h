@@ -1,10 +1,9 @@
 #pragma once
-// What the tests of the resource families share: a fixture over the fake ZEQ service with the
-// root client pointed at it, and a check of one request as the service received it.
+// A stricter table runner for the resource-client tests: besides verb, target and headers it
+// checks the body byte for byte and the exact header list in the order sent, so that a header
+// too many, a missing one or one in the wrong place is caught.
 
-#include "tests/client/CarvontelClientFixture.h"
-
-#include "rest/KTClient.Core.Exceptions.h"
+#include "tests/client/ResourceClientFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,25 +36,13 @@ struct TOperationCase
     TExpectedRequest Expected;
 };
 
-class CarvontelResourceFixture : public CarvontelClientFixture
+class CarvontelResourceFixture : public ResourceClientFixture
 {
 protected:
-    static constexpr const char *kEmpresa = "6f1c2b7e-empresa";
-
-    // The requests that reached the service, logins left out.
-    QList<TFakeRequest> ResourceRequests() const
-    {
-        QList<TFakeRequest> result;
-        for (const TFakeRequest &request : FService.Requests())
-            if (request.Path() != TFakeCarvontelService::AuthPath)
-                result.append(request);
-        return result;
-    }
-
     // The only request a call made, logins left out; a failure when there is not exactly one.
     TFakeRequest OnlyRequest() const
     {
-        const QList<TFakeRequest> requests = ResourceRequests();
+        const QList<TFakeRequest> requests = Sent();
         EXPECT_EQ(requests.size(), 1);
         return requests.isEmpty() ? TFakeRequest() : requests.last();
     }
@@ -88,7 +75,8 @@ protected:
         EXPECT_EQ(names, expectedNames);
     }
 
-    // Runs each case against a fresh record of requests: exactly one request, as expected.
+    // Runs each case against a fresh record of requests (the routes are scripted by the test):
+    // exactly one request, as expected.
     void RunOperations(const QList<TOperationCase> &ACases, const QByteArray &AAmbiente)
     {
         for (const TOperationCase &item : ACases) {
@@ -97,27 +85,5 @@ protected:
             item.Call();
             ExpectRequest(OnlyRequest(), item.Expected, AAmbiente);
         }
-    }
-
-    // The message of the EKTRestException that AAction raises, or "no exception".
-    static QString RestErrorOf(const std::function<void()> &AAction)
-    {
-        try {
-            AAction();
-        } catch (const EKTRestException &error) {
-            return error.Message();
-        }
-        return QStringLiteral("no exception");
-    }
-
-    // The message of any exception of the platform that AAction raises, or "no exception".
-    static QString ErrorOf(const std::function<void()> &AAction)
-    {
-        try {
-            AAction();
-        } catch (const Exception &error) {
-            return error.Message();
-        }
-        return QStringLiteral("no exception");
     }
 };

@@ -118,7 +118,7 @@ TEST_F(MDeAnexoProcessoTest, KeysAndIdsAreEncodedInTheRoute)
     FService.Script("GET", kProcessos + "/p%3F1", TFakeAnswer::Json(200, "{}"));
     Anexos().Excluir("x/y", -1, "a#b");
     Processos().Consultar("p?1");
-    const QList<TFakeRequest> requests = ResourceRequests();
+    const QList<TFakeRequest> requests = Sent();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].Target, route);
     EXPECT_EQ(requests[1].Target, kProcessos + "/p%3F1");
@@ -160,7 +160,7 @@ TEST_F(MDeAnexoProcessoTest, DownloadGivesTheArchiveBytes)
     EXPECT_EQ(file.readAll(), kZip);
 
     FService.Script("GET", kProcessos + "/p1", TFakeAnswer::Json(404, R"({"message":"Processo não encontrado"})"));
-    EXPECT_EQ(RestErrorOf([&] { Processos().Downalod("p1", dir.filePath("outro.zip")); }), "Processo não encontrado");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Processos().Downalod("p1", dir.filePath("outro.zip")); }), "Processo não encontrado");
     EXPECT_FALSE(QFile::exists(dir.filePath("outro.zip")));
 }
 
@@ -205,9 +205,8 @@ TEST_F(MDeAnexoProcessoTest, MissingCompanySendsNothing)
     FService.ClearRequests();
     FClient.IdEmpresa("");
     TCarvontelModeloAnexo anexo = NovoAnexo("");
-    const QString semEmpresa = QStringLiteral("Id Empresa não informado. Informe pelo método CarvontelClient.IdEmpresa");
-    EXPECT_EQ(ErrorOf([&] { Anexos().Inserir(kChave, 3, anexo); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { Processos().Listar(0, 0); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { Processos().GerarLoteXML(0, 0, true); }), semEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Anexos().Inserir(kChave, 3, anexo); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Processos().Listar(0, 0); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Processos().GerarLoteXML(0, 0, true); }), kSemEmpresa);
     EXPECT_TRUE(FService.Requests().isEmpty());
 }

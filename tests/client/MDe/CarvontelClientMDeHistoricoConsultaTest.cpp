@@ -104,15 +104,15 @@ TEST_F(MDeHistoricoConsultaTest, FiltersAreResetAfterSuccessAndFailureButNotByTh
     // A failed history request resets them too.
     setAll();
     FService.Script("GET", kHistorico, TFakeAnswer::Json(400, R"({"message":"Período inválido"})"));
-    EXPECT_EQ(RestErrorOf([&] { Client().HistoricoDistribuicao(); }), "Período inválido");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().HistoricoDistribuicao(); }), "Período inválido");
     FService.Script("GET", kHistorico, TFakeAnswer::Json(200, "[]"));
     EXPECT_EQ(QueryOf([](auto &) {}), "");
 
     // And so does a missing company, which sends nothing.
     setAll();
     FClient.IdEmpresa("");
-    EXPECT_NE(ErrorOf([&] { Client().HistoricoDistribuicao(); }), "no exception");
-    FClient.IdEmpresa(kEmpresa);
+    EXPECT_NE(MessageOf<Exception>([&] { Client().HistoricoDistribuicao(); }), "no exception");
+    FClient.IdEmpresa(QString::fromLatin1(kEmpresa));
     EXPECT_EQ(QueryOf([](auto &) {}), "");
 }
 

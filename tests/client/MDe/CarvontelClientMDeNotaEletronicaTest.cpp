@@ -21,7 +21,7 @@ const QByteArray kNotas =
     R"("emailDestinatario":"loja@example.com","protocolo":"135240000000001",)"
     R"("chaveEletronica":"35240312345678000190550010000012341000012345","situacao":"snAutorizada",)"
     R"("modelo":"meNFCe","integrado":true,"manifesto":{"tipo":"smCiencia"}},)"
-    R"({"numeroNota":1235,"situacao":"snCancelada","modelo":"meNFSe"}])";
+    R"({"numeroNota":1235,"serie":"123456789","situacao":"snCancelada","modelo":"meNFSe"}])";
 const QByteArray kPdf = QByteArray("%PDF-1.4\n\x00\x01\x02 fim", 17);
 const QByteArray kXml = "<nfeProc>\r\n  <NFe>1</NFe>\r\n</nfeProc>\n";
 } // namespace
@@ -165,7 +165,7 @@ TEST_F(MDeNotaEletronicaTest, ListResetsItsFiltersAfterSuccessAndFailureAndLeave
     setAll();
     Client().App("ERP").AddChaveEletronica("K1");
     FService.Script("GET", kBase, TFakeAnswer::Json(400, R"({"messageInfo":"Filtro inválido"})"));
-    EXPECT_EQ(RestErrorOf([&] { Client().List(); }), "Filtro inválido");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().List(); }), "Filtro inválido");
     FService.Script("GET", kBase, TFakeAnswer::Json(200, "[]"));
     EXPECT_EQ(ListQueryOf([](auto &) {}), "");
 
@@ -234,7 +234,7 @@ TEST_F(MDeNotaEletronicaTest, SavedDocumentsAndOpeningThePdf)
     EXPECT_EQ(FAbertos.size(), 1);
 
     // A file that cannot be written is reported and nothing is opened.
-    EXPECT_NE(ErrorOf([&] { Client().PDF(kChave, dir.filePath("nao/existe/danfe.pdf"), true); }), "no exception");
+    EXPECT_NE(MessageOf<Exception>([&] { Client().PDF(kChave, dir.filePath("nao/existe/danfe.pdf"), true); }), "no exception");
     EXPECT_EQ(FAbertos.size(), 1);
 
     AnswerDocument(kXml, "application/xml");
@@ -299,7 +299,7 @@ TEST_F(MDeNotaEletronicaTest, IntegrarSendsOnlyCollectedKeysAndAlwaysEmptiesTheL
     // Nothing collected: nothing sent.
     FService.ClearRequests();
     Client().Integrar(true);
-    EXPECT_TRUE(ResourceRequests().isEmpty());
+    EXPECT_TRUE(Sent().isEmpty());
 
     // Without App the header goes out empty.
     Client().AddChaveEletronica(kChave);
@@ -311,10 +311,10 @@ TEST_F(MDeNotaEletronicaTest, IntegrarSendsOnlyCollectedKeysAndAlwaysEmptiesTheL
     // A failed call still consumes the keys.
     FService.Script("PATCH", kBase + "/integrado", TFakeAnswer::Json(500, R"({"message":"Indisponível"})"));
     Client().AddChaveEletronica("A").AddChaveEletronica("B");
-    EXPECT_EQ(RestErrorOf([&] { Client().Integrar(true); }), "Indisponível");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().Integrar(true); }), "Indisponível");
     FService.ClearRequests();
     Client().Integrar(true);
-    EXPECT_TRUE(ResourceRequests().isEmpty());
+    EXPECT_TRUE(Sent().isEmpty());
 }
 
 TEST_F(MDeNotaEletronicaTest, KeysAreEncodedInTheRoute)
@@ -323,7 +323,7 @@ TEST_F(MDeNotaEletronicaTest, KeysAreEncodedInTheRoute)
     FService.Script("PATCH", kBase + "/a%20b%2Fc%3F/conferencia/status", TFakeAnswer::Json(200, "{}"));
     Client().Consultar("a b/c?");
     Client().AtualizarStatusConferencia("a b/c?", TCVStatusConferencia::scRejeitado, "Diz \"não\"");
-    const QList<TFakeRequest> requests = ResourceRequests();
+    const QList<TFakeRequest> requests = Sent();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].Target, kBase + "/a%20b%2Fc%3F");
     EXPECT_EQ(requests[1].Target, kBase + "/a%20b%2Fc%3F/conferencia/status");
@@ -364,6 +364,8 @@ TEST_F(MDeNotaEletronicaTest, OleGivesTheReceivedNoteGrid)
     // Null although the answer says the note is integrated.
     EXPECT_FALSE(dataSet.RowValue(0, 13).isValid());
     EXPECT_EQ(dataSet.RowValue(1, 14).toString(), "snCancelada");
+    // Text longer than its field is cut to the field's size, as the grid's string fields keep it.
+    EXPECT_EQ(dataSet.RowValue(1, 2).toString(), "12345");
     EXPECT_EQ(dataSet.RowValue(1, 15).toString(), "smSemManifesto");
 
     FService.Script("GET", kBase, TFakeAnswer::Json(200, "[]"));

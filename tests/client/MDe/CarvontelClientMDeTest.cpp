@@ -54,7 +54,7 @@ TEST_F(MDeDistribuicaoTest, FamilyMakesEachClientOnceWithTheRootClientAsParent)
     family.Distribuicao().ConsultaPorUltimoNSU();
     FClient.AmbienteMDe(TCVAmbiente::taHomologacao);
     family.Distribuicao().ConsultaPorUltimoNSU();
-    const QList<TFakeRequest> requests = ResourceRequests();
+    const QList<TFakeRequest> requests = Sent();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].Header("ambiente"), "taProducao");
     EXPECT_EQ(requests[1].Header("ambiente"), "taHomologacao");
@@ -133,15 +133,14 @@ TEST_F(MDeDistribuicaoTest, ErrorsCarryTheServiceMessageAndAMissingCompanySendsN
 {
     FService.Script("POST", kDistribuicao,
                     TFakeAnswer::Json(400, R"({"message":"Erro","messageInfo":"Certificado vencido"})"));
-    EXPECT_EQ(RestErrorOf([&] { Client().ConsultaPorUltimoNSU(); }), "Certificado vencido");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().ConsultaPorUltimoNSU(); }), "Certificado vencido");
 
     FService.ClearRequests();
     TCarvontelClientAuth::ResetSharedToken();
     FClient.IdEmpresa("");
-    const QString semEmpresa = QStringLiteral("Id Empresa não informado. Informe pelo método CarvontelClient.IdEmpresa");
-    EXPECT_EQ(ErrorOf([&] { Client().ConsultaPorUltimoNSU(); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { Client().Ciencia(kChave, ""); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { Client().ConsultaPorChaveEletronica(kChave); }), semEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Client().ConsultaPorUltimoNSU(); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Client().Ciencia(kChave, ""); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Client().ConsultaPorChaveEletronica(kChave); }), kSemEmpresa);
     // Not even a login went out.
     EXPECT_TRUE(FService.Requests().isEmpty());
 }

@@ -190,7 +190,7 @@ TEST_F(NFSeCadastrosTest, SeriesAndNumbersAreEncodedInTheRoute)
     FService.Script("DELETE", serie + "/numeracao/0", TFakeAnswer::Json(204, ""));
     Series().Excluir("A/1");
     Numeracao().Excluir("A/1", 0);
-    const QList<TFakeRequest> requests = ResourceRequests();
+    const QList<TFakeRequest> requests = Sent();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].Target, serie);
     EXPECT_EQ(requests[1].Target, serie + "/numeracao/0");
@@ -201,7 +201,7 @@ TEST_F(NFSeCadastrosTest, ErrorsCarryTheServiceMessage)
     FService.Script("POST", kSeries, TFakeAnswer::Json(422, R"({"message":"x","messageInfo":"Série já existe"})"));
     TCarvontelModeloSerie serie;
     serie.serie = "1";
-    EXPECT_EQ(RestErrorOf([&] { Series().Inserir(serie); }), "Série já existe");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Series().Inserir(serie); }), "Série já existe");
     FService.Script("GET", kNumeracao + "/15", TFakeAnswer::Json(404, R"({"message":"Número não encontrado"})"));
-    EXPECT_EQ(RestErrorOf([&] { Numeracao().Buscar("1", 15); }), "Número não encontrado");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Numeracao().Buscar("1", 15); }), "Número não encontrado");
 }

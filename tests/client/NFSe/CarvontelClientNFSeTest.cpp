@@ -184,7 +184,7 @@ TEST_F(NFSeNotaEletronicaTest, NumbersAreEncodedWhereverTheyGoInTheRoute)
     TCarvontelModeloNFSeNotaEletronicaPatchSituacao patch;
     patch.numeroNFSe = "9/9";
     Client().AlterarSituacao(patch);
-    const QList<TFakeRequest> requests = ResourceRequests();
+    const QList<TFakeRequest> requests = Sent();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0].Target, kRps + "/1%2F2%3Fx");
     EXPECT_EQ(requests[1].Target, kRps + "/serie/A%201/rp/7%237");
@@ -194,16 +194,15 @@ TEST_F(NFSeNotaEletronicaTest, NumbersAreEncodedWhereverTheyGoInTheRoute)
 TEST_F(NFSeNotaEletronicaTest, ErrorsCarryTheServiceMessageAndAMissingCompanySendsNothing)
 {
     FService.Script("DELETE", kRps + "/12345", TFakeAnswer::Json(409, R"({"message":"Nota já cancelada"})"));
-    EXPECT_EQ(RestErrorOf([&] { Client().Cancelar("12345", TCVMotivoCancelamento::mcOutros); }), "Nota já cancelada");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().Cancelar("12345", TCVMotivoCancelamento::mcOutros); }), "Nota já cancelada");
 
     TCarvontelClientAuth::ResetSharedToken();
     FService.ClearRequests();
     FClient.IdEmpresa("");
-    const QString semEmpresa = QStringLiteral("Id Empresa não informado. Informe pelo método CarvontelClient.IdEmpresa");
-    EXPECT_EQ(ErrorOf([&] { Client().Bloquear("1"); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { Client().EnviarEmail("1"); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { FClient.NFSe().Parametros().Buscar(); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { FClient.NFSe().Serie().Listar(); }), semEmpresa);
-    EXPECT_EQ(ErrorOf([&] { FClient.NFSe().SerieNumeracao().Listar("1"); }), semEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Client().Bloquear("1"); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { Client().EnviarEmail("1"); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { FClient.NFSe().Parametros().Buscar(); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { FClient.NFSe().Serie().Listar(); }), kSemEmpresa);
+    EXPECT_EQ(MessageOf<Exception>([&] { FClient.NFSe().SerieNumeracao().Listar("1"); }), kSemEmpresa);
     EXPECT_TRUE(FService.Requests().isEmpty());
 }
