@@ -7,6 +7,7 @@
 #include "client/MDe/Carvontel.Client.MDe.h"
 #include "client/NFCe/Carvontel.Client.NFCe.h"
 #include "client/NFSe/Carvontel.Client.NFSe.h"
+#include "client/Reinf/Carvontel.Client.Reinf.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
 
@@ -26,6 +27,7 @@ TCarvontelClient::~TCarvontelClient()
     FMDe.reset();
     FNFCe.reset();
     FNFSe.reset();
+    FReinf.reset();
     FReport.reset();
 }
 
@@ -219,4 +221,11 @@ TCarvontelClientMDe &TCarvontelClient::MDe()
 TCarvontelClientNFSe &TCarvontelClient::NFSe()
 {
     return CarvontelHelpers::Membro(FNFSe, this);
+}
+
+TCarvontelClientReinf &TCarvontelClient::Reinf()
+{
+    if (!FReinf)
+        FReinf = std::make_unique<TCarvontelClientReinf>(this);
+    return *FReinf;
 }

@@ -10,6 +10,7 @@ class TCarvontelClientBrasil;
 class TCarvontelClientMDe;
 class TCarvontelClientNFCe;
 class TCarvontelClientNFSe;
+class TCarvontelClientReinf;
 class TCarvontelClientReport;
 
 // The one object a program holds to talk to ZEQ: the connection settings that every resource
@@ -101,6 +102,7 @@ public:
     TCarvontelClientMDe &MDe();
     TCarvontelClientNFCe &NFCe();
     TCarvontelClientNFSe &NFSe();
+    TCarvontelClientReinf &Reinf();
     TCarvontelClientReport &Report();
 
 private:
@@ -133,5 +135,6 @@ private:
     std::unique_ptr<TCarvontelClientMDe> FMDe;
     std::unique_ptr<TCarvontelClientNFCe> FNFCe;
     std::unique_ptr<TCarvontelClientNFSe> FNFSe;
+    std::unique_ptr<TCarvontelClientReinf> FReinf;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };

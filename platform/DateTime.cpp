@@ -120,8 +120,14 @@ TDateTime IncMinute(TDateTime value, qint64 minutes)
 
 TDateTime IncSecond(TDateTime value, qint64 seconds)
 {
-    const QDateTime moved = ToQDateTime(value).addSecs(seconds);
-    return FromQDateTime(moved);
+    // A TDateTime has no zone: move it on a clock without daylight saving, so that a local
+    // time that a zone skips (a midnight in Brazil's old summer time) is no problem.
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+    const QDateTime moved = QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC).addSecs(seconds);
+    const TDateTime date = FromQDate(moved.date());
+    const TDateTime time = FromQTime(moved.time());
+    return date.Value >= 0 ? date.Value + time.Value : date.Value - time.Value;
 }
 
 TDateTime IncDay(TDateTime value, int days)

@@ -3,6 +3,7 @@
 #include "platform/Currency.h"
 #include "rest/KTClient.DataSet.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <limits>
 
@@ -332,4 +333,15 @@ void JSONToDataSet(const QJsonValue &AJSON, TKTClientDataSet &ADataSet)
         }
     }
     ADataSet.First();
+}
+
+QByteArray ReadWholeStream(QIODevice *AStream)
+{
+    if (AStream->isSequential())
+        return AStream->readAll();
+    const qint64 position = AStream->pos();
+    AStream->seek(0);
+    QByteArray content = AStream->readAll();
+    AStream->seek(position);
+    return content;
 }

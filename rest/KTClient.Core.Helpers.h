@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QString>
 
+class QIODevice;
 class TKTClientDataSet;
 
 // ISO 8601 text of a moment, without fractions or zone: "yyyy-mm-dd" for a date at midnight,
@@ -33,3 +34,7 @@ QJsonArray DataSetToJSONArray(TKTClientDataSet &ADataSet);
 // (integers, floats, booleans, text; nested objects and arrays as their JSON text). Elements
 // that are not objects go into a field named "Value". Any other JSON leaves the dataset empty.
 void JSONToDataSet(const QJsonValue &AJSON, TKTClientDataSet &ADataSet);
+
+// The whole content of a device, read from its start; the device's position is left as it was
+// (a sequential device gives what is left to read).
+QByteArray ReadWholeStream(QIODevice *AStream);

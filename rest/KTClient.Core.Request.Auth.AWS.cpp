@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "rest/KTClient.Core.Helpers.h"
 
 #include <QCryptographicHash>
 #include <QIODevice>
@@ -133,16 +134,8 @@ std::shared_ptr<IKTClientAuthAWSv4> TKTClientCoreRequestAuthAWS::Payload(const Q
 
 std::shared_ptr<IKTClientAuthAWSv4> TKTClientCoreRequestAuthAWS::Payload(QIODevice *AValue)
 {
-    if (!AValue)
-        return shared_from_this();
-    if (AValue->isSequential()) {
-        FPayload = AValue->readAll();
-    } else {
-        const qint64 position = AValue->pos();
-        AValue->seek(0);
-        FPayload = AValue->readAll();
-        AValue->seek(position);
-    }
+    if (AValue)
+        FPayload = ReadWholeStream(AValue);
     return shared_from_this();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "rest/KTClient.Core.Helpers.h"
 #include "rest/KTClient.Core.Settings.h"
 
 #include <QFile>
@@ -274,24 +275,17 @@ std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSet(const
     return shared_from_this();
 }
 
-std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSetObject(const void *AObject,
-                                                                                 const QMetaObject *AMeta)
+std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSetObject(TKTObjectRef AObject)
 {
-    const TKTOnParseObjectToJSON toJSON = Settings()->OnParseObjectToJSON();
-    if (!toJSON)
-        throw ENotImplemented(QStringLiteral("No object-to-JSON conversion is set"));
-    return BodyAddOrSet(toJSON(AObject, AMeta));
+    return BodyAddOrSet(Settings()->OnParseObjectToJSON()(AObject));
 }
 
-std::shared_ptr<IKTClientRequestParams>
-TKTClientCoreRequest::BodyAddOrSetObjects(const QList<std::pair<const void *, const QMetaObject *>> &AObjects)
+std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyAddOrSetObjects(const QList<TKTObjectRef> &AObjects)
 {
     const TKTOnParseObjectToJSON toJSON = Settings()->OnParseObjectToJSON();
-    if (!toJSON)
-        throw ENotImplemented(QStringLiteral("No object-to-JSON conversion is set"));
     QJsonArray array;
-    for (const auto &[object, meta] : AObjects)
-        array.append(toJSON(object, meta));
+    for (const TKTObjectRef &object : AObjects)
+        array.append(toJSON(object));
     return BodyAddOrSet(array);
 }
 
@@ -319,14 +313,8 @@ std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyFromStream(QIO
 {
     if (!AValue)
         throw EArgumentException(QStringLiteral("No stream given for the request body"));
-    if (AValue->isSequential())
-        return SetBody(AValue->readAll());
     // The caller keeps its stream, and its position.
-    const qint64 position = AValue->pos();
-    AValue->seek(0);
-    QByteArray content = AValue->readAll();
-    AValue->seek(position);
-    return SetBody(std::move(content));
+    return SetBody(ReadWholeStream(AValue));
 }
 
 std::shared_ptr<IKTClientRequestParams> TKTClientCoreRequest::BodyFromBytes(const QByteArray &AValue)

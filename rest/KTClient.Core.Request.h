@@ -61,9 +61,8 @@ public:
     std::shared_ptr<IKTClientRequestParams> BodyAddOrSet(const QString &AValue) override;
     std::shared_ptr<IKTClientRequestParams> BodyAddOrSet(const QJsonObject &AValue) override;
     std::shared_ptr<IKTClientRequestParams> BodyAddOrSet(const QJsonArray &AValue) override;
-    std::shared_ptr<IKTClientRequestParams> BodyAddOrSetObject(const void *AObject, const QMetaObject *AMeta) override;
-    std::shared_ptr<IKTClientRequestParams>
-    BodyAddOrSetObjects(const QList<std::pair<const void *, const QMetaObject *>> &AObjects) override;
+    std::shared_ptr<IKTClientRequestParams> BodyAddOrSetObject(TKTObjectRef AObject) override;
+    std::shared_ptr<IKTClientRequestParams> BodyAddOrSetObjects(const QList<TKTObjectRef> &AObjects) override;
     std::shared_ptr<IKTClientRequestParams> UrlEncodedAddOrSet(const QString &AKey, const QString &AValue) override;
     std::shared_ptr<IKTClientRequestParams> BodyFromFile(const QString &AFileName) override;
     std::shared_ptr<IKTClientRequestParams> BodyFromStream(QIODevice *AValue) override;

@@ -2,6 +2,7 @@
 
 #include "rest/KTClient.Core.Helpers.h"
 #include "rest/KTClient.DataSet.h"
+#include "rest/KTJSON.Helper.h"
 
 namespace
 {
@@ -60,13 +61,15 @@ TKTClientCoreSettings::OnParseDataSetToJSONArray(TKTOnParseDataSetToJSONArray AV
     return shared_from_this();
 }
 
-// TODO(json-mapper): fill through the JSON mapper's FromJSONObject/ToJSONObject once it is in.
 TKTOnParseJSONToObject TKTClientCoreSettings::DefaultOnParseJSONToObject()
 {
-    return {};
+    return [](const QJsonObject &AJSON, TKTObjectRef AObject) {
+        if (!AObject.IsNone())
+            TKTObjectHelper::FromJSONObject(AObject, &AJSON);
+    };
 }
 
 TKTOnParseObjectToJSON TKTClientCoreSettings::DefaultOnParseObjectToJSON()
 {
-    return {};
+    return [](TKTObjectRef AObject) { return TKTObjectHelper::ToJSONObject(AObject); };
 }

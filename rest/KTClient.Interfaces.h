@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "rest/KTClient.Core.Types.h"
+#include "rest/KTJSON.RTTI.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -45,10 +46,9 @@ using TKTOnException = std::function<void(EKTRestException &TheException)>;
 using TOnPreExecute = std::function<void(const QString &AText)>;
 
 // Conversions between JSON, Q_GADGET objects and datasets that the request's body setters and the
-// response's readers go through. An object is given by its address and its meta-object.
-using TKTOnParseJSONToObject =
-    std::function<void(const QJsonObject &AJSON, void *AObject, const QMetaObject *AMeta)>;
-using TKTOnParseObjectToJSON = std::function<QJsonObject(const void *AObject, const QMetaObject *AMeta)>;
+// response's readers go through.
+using TKTOnParseJSONToObject = std::function<void(const QJsonObject &AJSON, TKTObjectRef AObject)>;
+using TKTOnParseObjectToJSON = std::function<QJsonObject(TKTObjectRef AObject)>;
 using TKTOnParseJSONToDataSet = std::function<void(const QJsonValue &AJSON, TKTClientDataSet &ADataSet)>;
 using TKTOnParseDataSetToJSONObject = std::function<QJsonObject(TKTClientDataSet &ADataSet)>;
 using TKTOnParseDataSetToJSONArray = std::function<QJsonArray(TKTClientDataSet &ADataSet)>;
@@ -135,11 +135,9 @@ public:
     // The array's JSON text as UTF-8; JSON content type.
     virtual std::shared_ptr<IKTClientRequestParams> BodyAddOrSet(const QJsonArray &AValue) = 0;
     // Through the settings' object-to-JSON conversion, then as a JSON object.
-    virtual std::shared_ptr<IKTClientRequestParams> BodyAddOrSetObject(const void *AObject,
-                                                                       const QMetaObject *AMeta) = 0;
+    virtual std::shared_ptr<IKTClientRequestParams> BodyAddOrSetObject(TKTObjectRef AObject) = 0;
     // Each object through the object-to-JSON conversion, in order, into one JSON array.
-    virtual std::shared_ptr<IKTClientRequestParams>
-    BodyAddOrSetObjects(const QList<std::pair<const void *, const QMetaObject *>> &AObjects) = 0;
+    virtual std::shared_ptr<IKTClientRequestParams> BodyAddOrSetObjects(const QList<TKTObjectRef> &AObjects) = 0;
     // A form field; the body is then sent url-encoded.
     virtual std::shared_ptr<IKTClientRequestParams> UrlEncodedAddOrSet(const QString &AKey,
                                                                        const QString &AValue) = 0;
@@ -155,14 +153,14 @@ public:
     template <KTGadget T>
     std::shared_ptr<IKTClientRequestParams> BodyAddOrSet(const T &AValue)
     {
-        return BodyAddOrSetObject(&AValue, &T::staticMetaObject);
+        return BodyAddOrSetObject(TKTObjectRef::Of(const_cast<T &>(AValue)));
     }
     template <KTGadget T>
     std::shared_ptr<IKTClientRequestParams> BodyAddOrSet(const QList<T> &AValue)
     {
-        QList<std::pair<const void *, const QMetaObject *>> objects;
+        QList<TKTObjectRef> objects;
         for (const T &item : AValue)
-            objects.append({&item, &T::staticMetaObject});
+            objects.append(TKTObjectRef::Of(const_cast<T &>(item)));
         return BodyAddOrSetObjects(objects);
     }
 };
@@ -217,7 +215,7 @@ public:
     // Fills the dataset through the settings' JSON-to-dataset conversion.
     virtual std::shared_ptr<IKTClientResponse> DataSet(TKTClientDataSet &AValue) = 0;
     // Fills the object through the JSON-to-object conversion, when one is set.
-    virtual std::shared_ptr<IKTClientResponse> GetObject(void *AObject, const QMetaObject *AMeta) = 0;
+    virtual std::shared_ptr<IKTClientResponse> GetObject(TKTObjectRef AObject) = 0;
     // Calls AAppend once per element of the body's JSON array with the element and the
     // JSON-to-object conversion; does nothing when no conversion is set. Raises EInvalidCast when
     // the body is JSON but not an array of objects.
@@ -240,7 +238,7 @@ public:
     template <KTGadget T>
     std::shared_ptr<IKTClientResponse> GetObject(T &AValue)
     {
-        return GetObject(&AValue, &T::staticMetaObject);
+        return GetObject(TKTObjectRef::Of(AValue));
     }
     // One new T per element, filled by the JSON-to-object conversion and appended to AList.
     template <KTGadget T>
@@ -248,7 +246,7 @@ public:
     {
         return GetList([&AList](const QJsonObject &AItem, const TKTOnParseJSONToObject &AParse) {
             T instance{};
-            AParse(AItem, &instance, &T::staticMetaObject);
+            AParse(AItem, TKTObjectRef::Of(instance));
             AList.append(std::move(instance));
         });
     }

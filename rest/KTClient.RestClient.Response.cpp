@@ -114,12 +114,12 @@ std::shared_ptr<IKTClientResponse> TKTClientRestClientResponse::DataSet(TKTClien
     return shared_from_this();
 }
 
-std::shared_ptr<IKTClientResponse> TKTClientRestClientResponse::GetObject(void *AObject, const QMetaObject *AMeta)
+std::shared_ptr<IKTClientResponse> TKTClientRestClientResponse::GetObject(TKTObjectRef AObject)
 {
     const TKTOnParseJSONToObject parse = FSettings->OnParseJSONToObject();
     const std::optional<QJsonObject> json = GetJSONObject();
-    if (parse && json && AObject)
-        parse(*json, AObject, AMeta);
+    if (parse && json && !AObject.IsNone())
+        parse(*json, AObject);
     return shared_from_this();
 }
 

@@ -27,7 +27,7 @@ public:
     std::optional<QJsonArray> GetJSONArray() override;
     QJsonValue GetJSONValue() override;
     std::shared_ptr<IKTClientResponse> DataSet(TKTClientDataSet &AValue) override;
-    std::shared_ptr<IKTClientResponse> GetObject(void *AObject, const QMetaObject *AMeta) override;
+    std::shared_ptr<IKTClientResponse> GetObject(TKTObjectRef AObject) override;
     std::shared_ptr<IKTClientResponse>
     GetList(const std::function<void(const QJsonObject &, const TKTOnParseJSONToObject &)> &AAppend) override;
     QByteArray GetBytes() override;

@@ -174,9 +174,8 @@ void TKTClientRestClient::Prepare(TKTClientRestClientTransfer &ATransfer)
     // Headers in list order; the body's type when the list does not name one.
     for (const auto &header : std::as_const(FHeaders)) {
         CheckHeaderName(header.FKey);
-        const QByteArray value = header.FEncoding ? Encode(header.FValue) : header.FValue.toUtf8();
-        CheckHeaderValue(header.FKey, value);
-        ATransfer.Headers.append({header.FKey.toLatin1(), value});
+        ATransfer.Headers.append(
+            {header.FKey.toLatin1(), header.FEncoding ? Encode(header.FValue) : header.FValue.toUtf8()});
     }
     if (ATransfer.Body && !TKTClientCoreRequestParam::GetParam(FHeaders, QStringLiteral("Content-Type"))) {
         const QString type = hasForm ? ContentTypeToString(TKTContentType::ctApplicationFormUrlEncoded) : FContentType;
@@ -193,7 +192,6 @@ void TKTClientRestClient::Prepare(TKTClientRestClientTransfer &ATransfer)
                 ->HTTPVerb(QString::fromLatin1(ATransfer.Method))
                 ->Payload(ATransfer.Body.value_or(QByteArray()));
         auth->ApplyAuth();
-        CheckHeaderValue(QStringLiteral("Authorization"), ATransfer.AuthorizationHeader);
         if (aws) {
             const std::shared_ptr<IKTClientAuthAWSv4> signer = auth->AWSv4();
             ATransfer.Headers.append({QByteArrayLiteral("x-amz-date"), signer->AmzDate().toUtf8()});
@@ -202,6 +200,11 @@ void TKTClientRestClient::Prepare(TKTClientRestClientTransfer &ATransfer)
             reported.append({QStringLiteral("Authorization"), kHeaderKind, signer->Authorization()});
         }
     }
+
+    // Every value that goes out, credentials included, checked once it is final.
+    for (const auto &[name, value] : std::as_const(ATransfer.Headers))
+        CheckHeaderValue(QString::fromLatin1(name), value);
+    CheckHeaderValue(QStringLiteral("Authorization"), ATransfer.AuthorizationHeader);
 
     if (FOnPreExecute)
         for (const auto &param : std::as_const(reported))

@@ -53,3 +53,15 @@ TEST(DateTimeTest, InjectedClock)
     SetNowFunction({});
     EXPECT_GT(Now().Value, EncodeDate(2026, 1, 1).Value);
 }
+
+TEST(DateTimeTest, MovingTimeIgnoresDaylightSaving)
+{
+    // 2018-11-04 00:00 did not exist in São Paulo; a zone-less value moves through it all the same.
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    const TDateTime midnight = EncodeDate(2018, 11, 4);
+    EXPECT_EQ(IncSecond(midnight, 36000).Value, EncodeDateTime(2018, 11, 4, 10, 0, 0, 0).Value);
+    EXPECT_EQ(IncMinute(EncodeDateTime(2018, 11, 3, 23, 30, 0, 0), 60).Value, EncodeDateTime(2018, 11, 4, 0, 30, 0, 0).Value);
+    qputenv("TZ", "UTC");
+    tzset();
+}

@@ -187,7 +187,6 @@ TEST(KTClientRequest, BodiesFromFilesStreamsAndBytes)
 TEST(KTClientRequest, ObjectBodiesGoThroughTheConversion)
 {
     const auto request = NewClientRequest();
-    request->Settings()->OnParseObjectToJSON(&TestItemToJSON);
     TKTClientTestItem item;
     item.nome = QStringLiteral("ç");
     item.quantidade = 2;
@@ -197,10 +196,11 @@ TEST(KTClientRequest, ObjectBodiesGoThroughTheConversion)
     TKTClientTestItem second;
     second.nome = QStringLiteral("b");
     request->Params()->BodyAddOrSet(QList<TKTClientTestItem>{item, second});
-    EXPECT_EQ(*Core(request)->Body(), QByteArray("[{\"nome\":\"\xC3\xA7\",\"quantidade\":2},{\"nome\":\"b\",\"quantidade\":0}]"));
+    // Through the JSON mapper by default, which leaves out empty values.
+    EXPECT_EQ(*Core(request)->Body(), QByteArray("[{\"nome\":\"\xC3\xA7\",\"quantidade\":2},{\"nome\":\"b\"}]"));
 
     // A conversion that fails leaves the body as it was.
-    request->Settings()->OnParseObjectToJSON([](const void *, const QMetaObject *) -> QJsonObject {
+    request->Settings()->OnParseObjectToJSON([](TKTObjectRef) -> QJsonObject {
         throw EJSONException(QStringLiteral("broken"));
     });
     EXPECT_THROW(request->Params()->BodyAddOrSet(item), EJSONException);
@@ -225,6 +225,8 @@ TEST(KTClientRequest, SettingsAreMadeOnceAndKeepACallbackWhenGivenNone)
     const auto settings = request->Settings();
     EXPECT_EQ(request->Settings(), settings);
     EXPECT_EQ(settings->End(), request);
+    EXPECT_TRUE(settings->OnParseJSONToObject());
+    EXPECT_TRUE(settings->OnParseObjectToJSON());
     EXPECT_TRUE(settings->OnParseJSONToDataSet());
     EXPECT_TRUE(settings->OnParseDataSetToJSONObject());
     EXPECT_TRUE(settings->OnParseDataSetToJSONArray());

@@ -126,15 +126,14 @@ TEST_F(KTClientResponse, Headers)
 
 TEST_F(KTClientResponse, ObjectsAndListsGoThroughTheConversion)
 {
+    // Through the JSON mapper by default.
     auto response = Answer(R"({"nome":"um","quantidade":1})");
-    FRequest->Settings()->OnParseJSONToObject(&TestItemFromJSON);
     TKTClientTestItem item;
     response->GetObject(item);
     EXPECT_EQ(item.nome, QStringLiteral("um"));
     EXPECT_EQ(item.quantidade, 1);
 
     response = Answer(R"([{"nome":"a","quantidade":1},{"nome":"b"}])");
-    FRequest->Settings()->OnParseJSONToObject(&TestItemFromJSON);
     QList<TKTClientTestItem> items;
     response->GetList(items);
     ASSERT_EQ(items.size(), 2);
@@ -144,10 +143,11 @@ TEST_F(KTClientResponse, ObjectsAndListsGoThroughTheConversion)
 
     // A conversion that fails on the second element keeps the first.
     int calls = 0;
-    FRequest->Settings()->OnParseJSONToObject([&calls](const QJsonObject &AJSON, void *AObject, const QMetaObject *AMeta) {
+    const TKTOnParseJSONToObject mapper = FRequest->Settings()->OnParseJSONToObject();
+    FRequest->Settings()->OnParseJSONToObject([&calls, mapper](const QJsonObject &AJSON, TKTObjectRef AObject) {
         if (++calls == 2)
             throw EJSONException(QStringLiteral("bad"));
-        TestItemFromJSON(AJSON, AObject, AMeta);
+        mapper(AJSON, AObject);
     });
     items.clear();
     EXPECT_THROW(response->GetList(items), EJSONException);
@@ -155,15 +155,11 @@ TEST_F(KTClientResponse, ObjectsAndListsGoThroughTheConversion)
 
     // Not an array of objects.
     for (const QByteArray &body : {QByteArray(R"({"a":1})"), QByteArray("[1]"), QByteArray("\"x\"")}) {
-        response = Answer(body);
-        FRequest->Settings()->OnParseJSONToObject(&TestItemFromJSON);
-        EXPECT_THROW(response->GetList(items), EInvalidCast) << body.constData();
+        EXPECT_THROW(Answer(body)->GetList(items), EInvalidCast) << body.constData();
     }
     EXPECT_EQ(items.size(), 1);
     // No body, no items.
-    response = Answer(QByteArray());
-    FRequest->Settings()->OnParseJSONToObject(&TestItemFromJSON);
-    response->GetList(items);
+    Answer(QByteArray())->GetList(items);
     EXPECT_EQ(items.size(), 1);
 }
 

@@ -9,7 +9,12 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QMap>
+#include <QSet>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -100,6 +105,10 @@ TEST(KTClientSend, HeadersThatWouldSplitTheRequestAreRefusedBeforeSending)
     const auto request = NewClientRequest()->BaseURL(server.BaseUrl());
     request->Authorization()->Bearer()->Token(QStringLiteral("t\r\nX-Injected: 1"));
     EXPECT_THROW(request->Send(), EArgumentException);
+    // And so is what the AWS signer writes from its credentials.
+    const auto aws = NewClientRequest()->BaseURL(server.BaseUrl());
+    aws->Authorization()->AWSv4()->AccessKey(QStringLiteral("AK\r\nX-Injected: 1"));
+    EXPECT_THROW(aws->Send(), EArgumentException);
     EXPECT_EQ(server.RequestCount(), 1);
 }
 
@@ -554,6 +563,37 @@ TEST(KTClientSend, EmptyProxyHostIgnoresTheEnvironmentsProxy)
 
 // ---- Connections and TLS. ----
 
+TEST_F(KTClientSendHttp, RedirectsAreFollowed)
+{
+    FServer.SetHandler([this](const TRecordedRequest &ARequest) {
+        TScriptedAnswer answer;
+        if (ARequest.Path == "/antigo") {
+            answer.Status = 301;
+            answer.Headers = {{"Location", (FServer.BaseUrl() + QStringLiteral("/novo")).toUtf8()}, {"X-From", "old"}};
+        } else {
+            answer.Body = "novo";
+        }
+        return answer;
+    });
+    const auto response = Request()->Resource(QStringLiteral("antigo"))->Send();
+    EXPECT_EQ(response->StatusCode(), 200);
+    EXPECT_EQ(response->StatusText(), QStringLiteral("OK"));
+    EXPECT_EQ(response->GetText(), QStringLiteral("novo"));
+    // The headers are the final answer's.
+    EXPECT_EQ(response->HeaderAsString(QStringLiteral("X-From")), QString());
+    EXPECT_EQ(FServer.RequestCount(), 2);
+}
+
+TEST_F(KTClientSendHttp, CompressedAnswersAreDecoded)
+{
+    const QByteArray body = QByteArray("{\"texto\":\"") + QByteArray(4000, 'a') + "\"}";
+    FServer.SetDefaultAnswer(TScriptedAnswer::Json(200, body));
+    const auto response = Request()->AcceptEncoding(QStringLiteral("gzip"))->Send();
+    EXPECT_EQ(FServer.LastRequest().Header("Accept-Encoding"), "gzip");
+    EXPECT_EQ(response->HeaderAsString(QStringLiteral("Content-Encoding")), QStringLiteral("gzip"));
+    EXPECT_EQ(response->GetBytes(), body);
+}
+
 TEST_F(KTClientSendHttp, RequestsToOneHostShareAKeptAliveConnection)
 {
     for (int i = 0; i < 5; ++i)
@@ -609,5 +649,33 @@ TEST_F(KTClientSendTls, CertificatesAreVerified)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.what();
     }
     EXPECT_EQ(server.RequestCount(), 0);
+}
+} // namespace
+
+namespace
+{
+// Each thread keeps its own connections; threads sending at once do not disturb each other.
+TEST_F(KTClientSendHttp, ThreadsSendAtTheSameTime)
+{
+    constexpr int threads = 4, perThread = 25;
+    std::atomic<int> ok{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([this, t, &ok] {
+            for (int i = 0; i < perThread; ++i) {
+                const auto response = Request()->Resource(QStringLiteral("t%1/%2").arg(t).arg(i))->Send();
+                ok += response->StatusCode() == 200;
+            }
+        });
+    for (auto &worker : workers)
+        worker.join();
+    EXPECT_EQ(ok, threads * perThread);
+    EXPECT_EQ(FServer.RequestCount(), threads * perThread);
+    // Requests of one thread went over one connection.
+    QMap<int, QSet<int>> portsByThread;
+    for (const auto &request : FServer.Requests())
+        portsByThread[request.Path.mid(2, 1).toInt()].insert(request.RemotePort);
+    for (const auto &ports : std::as_const(portsByThread))
+        EXPECT_EQ(ports.size(), 1);
 }
 } // namespace

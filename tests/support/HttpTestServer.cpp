@@ -136,6 +136,8 @@ THttpTestServer::THttpTestServer(const THttpTestServerOptions &AOptions)
     }
     httplib::Server &server = *FImpl->Server;
     server.set_keep_alive_max_count(100000);
+    // Without it, an answer written in two pieces waits for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_timeout(30);
     const auto serve = [impl = FImpl.get()](const httplib::Request &q, httplib::Response &r) { impl->Serve(q, r); };
     server.Get(".*", serve);
