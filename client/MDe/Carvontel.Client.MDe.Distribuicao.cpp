@@ -15,8 +15,8 @@ TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::ConsultaPorNSUEs
     return JsonToObject<TCarvontelModeloNotaEletronica>(FResponse->GetJSONObject());
 }
 
-TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::ConsultaPorChaveEletronica(
-    const QString &AChaveEletronica)
+TCarvontelModeloNotaEletronica
+TCarvontelClientMDeDistribuicao::ConsultaPorChaveEletronica(const QString &AChaveEletronica)
 {
     Post(Rota(QStringLiteral("/notaEletronica/") + CarvontelHelpers::Segmento(AChaveEletronica)));
     return JsonToObject<TCarvontelModeloNotaEletronica>(FResponse->GetJSONObject());
@@ -26,13 +26,14 @@ TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::Manifesto(TCVSit
                                                                           const QString &AChaveEletronica,
                                                                           const QString &AJustificativa)
 {
-    const QString rota =
-        Rota(QStringLiteral("/notaEletronica/") + CarvontelHelpers::Segmento(AChaveEletronica) + QStringLiteral("/manifesto"));
+    const QString rota = Rota(QStringLiteral("/notaEletronica/") + CarvontelHelpers::Segmento(AChaveEletronica)
+                              + QStringLiteral("/manifesto"));
     // The layout the service has always received (a blank after each colon and the comma); the
     // justification is quoted as JSON so that a quote or backslash typed by the user cannot break
     // the body.
     using CarvontelHelpers::TextoJson;
-    const QString body = QStringLiteral("{\"tipo\": ") + TextoJson(TEnumHelper<TCVSituacaoManifesto>::EnumName(AManifesto))
+    const QString body = QStringLiteral("{\"tipo\": ")
+                         + TextoJson(TEnumHelper<TCVSituacaoManifesto>::EnumName(AManifesto))
                          + QStringLiteral(", \"justificativa\": ") + TextoJson(AJustificativa) + QLatin1Char('}');
     RequestMDe()->POST()->Resource(rota)->Params()->BodyAddOrSet(body);
     Execute();
@@ -68,7 +69,8 @@ TCarvontelModeloNotaEletronica TCarvontelClientMDeDistribuicao::OperacaoNaoReali
 
 QString TCarvontelClientMDeDistribuicao::Rota(const QString &ASuffix) const
 {
-    return Format(QStringLiteral("mde/v1/empresa/%s/distribuicaoDFe"), IdEmpresa()) + ASuffix;
+    return Format(QStringLiteral("mde/v1/empresa/%s/distribuicaoDFe"), CarvontelHelpers::Segmento(IdEmpresa()))
+           + ASuffix;
 }
 
 void TCarvontelClientMDeDistribuicao::Post(const QString &ARota)

@@ -27,8 +27,7 @@ public:
     TCarvontelModeloNotaEletronica Ciencia(const QString &AChaveEletronica, const QString &AJustificativa);
     TCarvontelModeloNotaEletronica Confirmacao(const QString &AChaveEletronica, const QString &AJustificativa);
     TCarvontelModeloNotaEletronica Desconhecimento(const QString &AChaveEletronica, const QString &AJustificativa);
-    TCarvontelModeloNotaEletronica OperacaoNaoRealizada(const QString &AChaveEletronica,
-                                                        const QString &AJustificativa);
+    TCarvontelModeloNotaEletronica OperacaoNaoRealizada(const QString &AChaveEletronica, const QString &AJustificativa);
 
 private:
     // "mde/v1/empresa/<company>/distribuicaoDFe" followed by ASuffix.

@@ -55,7 +55,8 @@ TCarvontelClientMDeHistoricoConsulta &TCarvontelClientMDeHistoricoConsulta::AddT
 
 TCarvontelModeloControleConsultaDistribuicaoDFe TCarvontelClientMDeHistoricoConsulta::ControleConsultaDistribuicao()
 {
-    const QString rota = Format(QStringLiteral("mde/v1/empresa/%s/controleConsultaDistribuicao"), IdEmpresa());
+    const QString rota = Format(QStringLiteral("mde/v1/empresa/%s/controleConsultaDistribuicao"),
+                                CarvontelHelpers::Segmento(IdEmpresa()));
     RequestMDe()->Resource(rota);
     Execute();
     return JsonToObject<TCarvontelModeloControleConsultaDistribuicaoDFe>(FResponse->GetJSONObject());
@@ -65,7 +66,8 @@ QList<TCarvontelModeloHistoricoDistribuicao> TCarvontelClientMDeHistoricoConsult
 {
     QList<TCarvontelModeloHistoricoDistribuicao> historico;
     try {
-        const QString rota = Format(QStringLiteral("mde/v1/empresa/%s/historicoDistribuicao"), IdEmpresa());
+        const QString rota =
+            Format(QStringLiteral("mde/v1/empresa/%s/historicoDistribuicao"), CarvontelHelpers::Segmento(IdEmpresa()));
         const std::shared_ptr<IKTClientRequest> request = RequestMDe()->Resource(rota);
         AddQueryDate(request, QStringLiteral("dataInicio"), FDataInicio);
         AddQueryDate(request, QStringLiteral("dataFim"), FDataFim);

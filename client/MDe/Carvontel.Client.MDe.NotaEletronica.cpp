@@ -261,13 +261,13 @@ void TCarvontelClientMDeNotaEletronica::Conferencia(const TCarvontelModeloNotaFi
     Conferencia(conferencia);
 }
 
-void TCarvontelClientMDeNotaEletronica::AtualizarStatusConferencia(const QString &AChave,
-                                                                   TCVStatusConferencia AStatus,
+void TCarvontelClientMDeNotaEletronica::AtualizarStatusConferencia(const QString &AChave, TCVStatusConferencia AStatus,
                                                                    const QString &AObservacao)
 {
     const QString rota = RotaNota(AChave, QStringLiteral("/conferencia/status"));
-    const QString body = CarvontelHelpers::ObjetoJsonAscii({{QStringLiteral("observacao"), AObservacao},
-                                         {QStringLiteral("status"), TEnumHelper<TCVStatusConferencia>::EnumName(AStatus)}});
+    const QString body = CarvontelHelpers::ObjetoJsonAscii(
+        {{QStringLiteral("observacao"), AObservacao},
+         {QStringLiteral("status"), TEnumHelper<TCVStatusConferencia>::EnumName(AStatus)}});
     RequestMDe()->PATCH()->Resource(rota)->Params()->BodyAddOrSet(body);
     Execute();
 }
@@ -280,15 +280,22 @@ void TCarvontelClientMDeNotaEletronica::Integrar(bool AIntegrado)
     if (chaves.isEmpty())
         return;
     const QString rota = Rota(QStringLiteral("/integrado"));
-    const QString body = CarvontelHelpers::ObjetoJsonAscii({{QStringLiteral("integrado"), AIntegrado},
-                                         {QStringLiteral("chavesEletronicas"), QJsonArray::fromStringList(chaves)}});
-    RequestMDe()->PATCH()->Resource(rota)->Params()->HeaderAddOrSet(QStringLiteral("app"), FApp, true)->BodyAddOrSet(body);
+    const QString body =
+        CarvontelHelpers::ObjetoJsonAscii({{QStringLiteral("integrado"), AIntegrado},
+                                           {QStringLiteral("chavesEletronicas"), QJsonArray::fromStringList(chaves)}});
+    RequestMDe()
+        ->PATCH()
+        ->Resource(rota)
+        ->Params()
+        ->HeaderAddOrSet(QStringLiteral("app"), FApp, true)
+        ->BodyAddOrSet(body);
     Execute();
 }
 
 QString TCarvontelClientMDeNotaEletronica::Rota(const QString &ASuffix) const
 {
-    return Format(QStringLiteral("mde/v1/empresa/%s/notaEletronica"), IdEmpresa()) + ASuffix;
+    return Format(QStringLiteral("mde/v1/empresa/%s/notaEletronica"), CarvontelHelpers::Segmento(IdEmpresa()))
+           + ASuffix;
 }
 
 QString TCarvontelClientMDeNotaEletronica::RotaNota(const QString &AChave, const QString &ASuffix) const

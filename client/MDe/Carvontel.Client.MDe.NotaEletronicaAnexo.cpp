@@ -27,7 +27,7 @@ void TCarvontelClientMDeNotaEletronicaAnexo::Alterar(const QString &AChaveEletro
 }
 
 TCarvontelModeloAnexo TCarvontelClientMDeNotaEletronicaAnexo::Consultar(const QString &AChaveEletronica,
-                                                                       int ANumeroItem, const QString &AIdAnexo)
+                                                                        int ANumeroItem, const QString &AIdAnexo)
 {
     const QString rota = Rota(AChaveEletronica, ANumeroItem, AIdAnexo);
     RequestMDe()->Resource(rota);
@@ -44,10 +44,11 @@ void TCarvontelClientMDeNotaEletronicaAnexo::Excluir(const QString &AChaveEletro
 }
 
 QString TCarvontelClientMDeNotaEletronicaAnexo::Rota(const QString &AChaveEletronica, int ANumeroItem,
-                                                    const std::optional<QString> &AIdAnexo) const
+                                                     const std::optional<QString> &AIdAnexo) const
 {
-    QString rota = Format(QStringLiteral("mde/v1/empresa/%s/notaEletronica/%s/itemNotaFiscal/%d/anexo"), IdEmpresa(),
-                          CarvontelHelpers::Segmento(AChaveEletronica), ANumeroItem);
+    QString rota =
+        Format(QStringLiteral("mde/v1/empresa/%s/notaEletronica/%s/itemNotaFiscal/%d/anexo"),
+               CarvontelHelpers::Segmento(IdEmpresa()), CarvontelHelpers::Segmento(AChaveEletronica), ANumeroItem);
     if (AIdAnexo)
         rota += QLatin1Char('/') + CarvontelHelpers::Segmento(*AIdAnexo);
     return rota;

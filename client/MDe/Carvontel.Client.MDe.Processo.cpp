@@ -92,5 +92,5 @@ void TCarvontelClientMDeProcesso::GerarLoteXML(TDateTime ADataInicio, TDateTime 
 
 QString TCarvontelClientMDeProcesso::Rota(const QString &ASuffix) const
 {
-    return Format(QStringLiteral("mde/v1/empresa/%s/processo"), IdEmpresa()) + ASuffix;
+    return Format(QStringLiteral("mde/v1/empresa/%s/processo"), CarvontelHelpers::Segmento(IdEmpresa())) + ASuffix;
 }

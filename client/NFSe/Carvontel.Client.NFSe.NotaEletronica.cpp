@@ -28,7 +28,7 @@ void TCarvontelClientNFSeNotaEletronica::Bloquear(const QString &ASerieRP, const
 }
 
 TCarvontelModeloNFSeNotaEletronica TCarvontelClientNFSeNotaEletronica::Cancelar(const QString &ANumeroNFSe,
-                                                                               TCVMotivoCancelamento AMotivo)
+                                                                                TCVMotivoCancelamento AMotivo)
 {
     const QString justificativa = TEnumHelper<TCVMotivoCancelamento>::EnumName(AMotivo);
     DeleteNumero(ANumeroNFSe)
@@ -80,14 +80,14 @@ void TCarvontelClientNFSeNotaEletronica::AlterarSituacao(
 
 QString TCarvontelClientNFSeNotaEletronica::Rota(const QString &ASuffix) const
 {
-    return Format(QStringLiteral("nfse/v1/empresa/%s/rps"), IdEmpresa()) + ASuffix;
+    return Format(QStringLiteral("nfse/v1/empresa/%s/rps"), CarvontelHelpers::Segmento(IdEmpresa())) + ASuffix;
 }
 
 std::shared_ptr<IKTClientRequest> TCarvontelClientNFSeNotaEletronica::DeleteNumero(const QString &ANumeroNFSe)
 {
     const QString rota = Rota(QStringLiteral("/{numeroNFSe}"));
     RequestNFSe()->DELETE()->Resource(rota)->Params()->PathAddOrSet(QStringLiteral("numeroNFSe"),
-                                                                   CarvontelHelpers::Segmento(ANumeroNFSe));
+                                                                    CarvontelHelpers::Segmento(ANumeroNFSe));
     return FRequest;
 }
 
@@ -95,6 +95,6 @@ void TCarvontelClientNFSeNotaEletronica::Download(const QString &ANumeroNFSe, co
 {
     const QString rota = Rota(QStringLiteral("/{numeroNFSe}"));
     RequestNFSe()->Resource(rota)->Accept(AAccept)->Params()->PathAddOrSet(QStringLiteral("numeroNFSe"),
-                                                                          CarvontelHelpers::Segmento(ANumeroNFSe));
+                                                                           CarvontelHelpers::Segmento(ANumeroNFSe));
     Execute();
 }

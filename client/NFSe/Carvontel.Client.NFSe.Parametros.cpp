@@ -14,8 +14,7 @@ void TCarvontelClientNFSeParametros::Salvar(const TCarvontelModeloNFSeParametros
         body.chop(1);
         if (body.size() > 1)
             body += QLatin1Char(',');
-        body += QStringLiteral("\"logotipo\":") + CarvontelHelpers::TextoJson(logotipo)
-                + QLatin1Char('}');
+        body += QStringLiteral("\"logotipo\":") + CarvontelHelpers::TextoJson(logotipo) + QLatin1Char('}');
     }
     const QString rota = Rota();
     RequestNFSe()->POST()->Resource(rota)->Params()->BodyAddOrSet(body);
@@ -32,5 +31,6 @@ TCarvontelModeloNFSeParametros TCarvontelClientNFSeParametros::Buscar()
 
 QString TCarvontelClientNFSeParametros::Rota() const
 {
-    return Format(QStringLiteral("carvontel_brasil/v1/empresa/%s/nfseParametros"), IdEmpresa());
+    return Format(QStringLiteral("carvontel_brasil/v1/empresa/%s/nfseParametros"),
+                  CarvontelHelpers::Segmento(IdEmpresa()));
 }

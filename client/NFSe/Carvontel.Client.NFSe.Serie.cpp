@@ -41,7 +41,7 @@ QList<TCarvontelModeloSerie> TCarvontelClientNFSeSerie::Listar()
 
 QString TCarvontelClientNFSeSerie::Rota(const QString &ASuffix) const
 {
-    return Format(QStringLiteral("nfse/v1/empresa/%s/serie"), IdEmpresa()) + ASuffix;
+    return Format(QStringLiteral("nfse/v1/empresa/%s/serie"), CarvontelHelpers::Segmento(IdEmpresa())) + ASuffix;
 }
 
 std::shared_ptr<IKTClientRequest> TCarvontelClientNFSeSerie::RequestSerie(const QString &ASerie)

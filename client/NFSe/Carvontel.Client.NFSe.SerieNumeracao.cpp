@@ -52,7 +52,8 @@ QList<TCarvontelModeloSerieNumeracao> TCarvontelClientNFSeSerieNumeracao::Listar
 
 std::shared_ptr<IKTClientRequest> TCarvontelClientNFSeSerieNumeracao::RequestSerie(const QString &ASerie)
 {
-    const QString rota = Format(QStringLiteral("nfse/v1/empresa/%s/serie/{serieRPS}/numeracao"), IdEmpresa());
+    const QString rota = Format(QStringLiteral("nfse/v1/empresa/%s/serie/{serieRPS}/numeracao"),
+                                CarvontelHelpers::Segmento(IdEmpresa()));
     RequestNFSe()->Resource(rota)->Params()->PathAddOrSet(kSerieRPS, CarvontelHelpers::Segmento(ASerie));
     return FRequest;
 }

@@ -62,8 +62,8 @@ protected:
         EXPECT_EQ(ARequest.Header("ambiente"), AAmbiente);
         EXPECT_TRUE(ARequest.Header("Authorization").startsWith("Bearer token-"));
 
-        QByteArrayList expectedNames = {"Accept-Charset", "content-type", "Accept", "app_name", "app_hostname",
-                                        "ambiente"};
+        QByteArrayList expectedNames = {"Accept-Charset", "content-type", "Accept",
+                                        "app_name",       "app_hostname", "ambiente"};
         for (const auto &[name, value] : AExpected.Headers) {
             expectedNames.append(name);
             EXPECT_EQ(ARequest.Header(name), value) << name.constData();

@@ -11,8 +11,8 @@
 namespace
 {
 const QString kChave = QStringLiteral("35240312345678000190550010000012341000012345");
-const QByteArray kAnexos =
-    "/mde/v1/empresa/6f1c2b7e-empresa/notaEletronica/35240312345678000190550010000012341000012345/itemNotaFiscal/3/anexo";
+const QByteArray kAnexos = "/mde/v1/empresa/6f1c2b7e-empresa/notaEletronica/"
+                           "35240312345678000190550010000012341000012345/itemNotaFiscal/3/anexo";
 const QByteArray kProcessos = "/mde/v1/empresa/6f1c2b7e-empresa/processo";
 const QByteArray kZip = QByteArray("PK\x03\x04\x14\x00\x00\x00zip-bytes", 17);
 const QByteArray kListaProcessos =
@@ -30,7 +30,8 @@ protected:
         CarvontelResourceFixture::SetUp();
         FClient.AmbienteCarvontel(TCVAmbiente::taHomologacao).AmbienteMDe(TCVAmbiente::taProducao);
         const TFakeAnswer anexo = TFakeAnswer::Json(
-            200, R"({"_id":"an-9","descricao":"Foto","formato":"jpg","data":"2024-03-05T10:00:00","content64":"AAEC"})");
+            200,
+            R"({"_id":"an-9","descricao":"Foto","formato":"jpg","data":"2024-03-05T10:00:00","content64":"AAEC"})");
         FService.Script("POST", kAnexos, anexo);
         FService.Script("PUT", kAnexos + "/an-9", TFakeAnswer::Json(200, "{}"));
         FService.Script("PUT", kAnexos + "/", TFakeAnswer::Json(200, "{}"));
@@ -67,23 +68,30 @@ TEST_F(MDeAnexoProcessoTest, EachOperationSendsItsRequest)
     auto &a = Anexos();
     auto &p = Processos();
     const QList<TOperationCase> cases = {
-        {"Inserir", [&] { a.Inserir(kChave, 3, novo); },
+        {"Inserir",
+         [&] { a.Inserir(kChave, 3, novo); },
          {"POST", kAnexos, {}, R"({"content64":"AAEC","descricao":"Foto","formato":"jpg"})"}},
-        {"Alterar", [&] { a.Alterar(kChave, 3, existente); },
+        {"Alterar",
+         [&] { a.Alterar(kChave, 3, existente); },
          {"PUT", kAnexos + "/an-9", {}, R"({"_id":"an-9","content64":"AAEC","descricao":"Foto","formato":"jpg"})"}},
         {"Alterar without id", [&] { a.Alterar(kChave, 3, semId); }, {"PUT", kAnexos + "/", {}, std::nullopt}},
         {"Consultar attachment", [&] { a.Consultar(kChave, 3, "an-9"); }, {"GET", kAnexos + "/an-9", {}, ""}},
         {"Excluir", [&] { a.Excluir(kChave, 3, "an-9"); }, {"DELETE", kAnexos + "/an-9", {}, ""}},
         {"Listar open period", [&] { p.Listar(0, 0); }, {"GET", kProcessos, {}, ""}},
-        {"Listar", [&] { p.Listar(EncodeDate(2024, 3, 1), EncodeDateTime(2024, 3, 31, 12, 0, 0, 0)); },
+        {"Listar",
+         [&] { p.Listar(EncodeDate(2024, 3, 1), EncodeDateTime(2024, 3, 31, 12, 0, 0, 0)); },
          {"GET", kProcessos + "?dataInicio=2024-03-01&dataFim=2024-03-31", {}, ""}},
-        {"Listar end only", [&] { p.Listar(-1, EncodeDate(2024, 3, 31)); }, {"GET", kProcessos + "?dataFim=2024-03-31", {}, ""}},
+        {"Listar end only",
+         [&] { p.Listar(-1, EncodeDate(2024, 3, 31)); },
+         {"GET", kProcessos + "?dataFim=2024-03-31", {}, ""}},
         {"Consultar process", [&] { p.Consultar("p1"); }, {"GET", kProcessos + "/p1", {}, ""}},
         {"Download", [&] { p.Download("p1"); }, {"GET", kProcessos + "/p1", {}, "", "application/zip"}},
         {"GerarProcesso", [&] { p.GerarProcesso(processo, false); }, {"POST", kProcessos, {}, std::nullopt}},
-        {"GerarProcesso again", [&] { p.GerarProcesso(processo, true); },
+        {"GerarProcesso again",
+         [&] { p.GerarProcesso(processo, true); },
          {"POST", kProcessos, {{"reprocessar", "true"}}, std::nullopt}},
-        {"GerarLoteXML", [&] { p.GerarLoteXML(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), false); },
+        {"GerarLoteXML",
+         [&] { p.GerarLoteXML(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), false); },
          {"POST", kProcessos, {}, std::nullopt}},
     };
     RunOperations(cases, "taProducao");
@@ -160,7 +168,8 @@ TEST_F(MDeAnexoProcessoTest, DownloadGivesTheArchiveBytes)
     EXPECT_EQ(file.readAll(), kZip);
 
     FService.Script("GET", kProcessos + "/p1", TFakeAnswer::Json(404, R"({"message":"Processo não encontrado"})"));
-    EXPECT_EQ(MessageOf<EKTRestException>([&] { Processos().Downalod("p1", dir.filePath("outro.zip")); }), "Processo não encontrado");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Processos().Downalod("p1", dir.filePath("outro.zip")); }),
+              "Processo não encontrado");
     EXPECT_FALSE(QFile::exists(dir.filePath("outro.zip")));
 }
 
@@ -172,11 +181,16 @@ TEST_F(MDeAnexoProcessoTest, ListarIntoADataSetReplacesItWithTheProcessGrid)
     Processos().Listar(0, 0, dataSet);
 
     const QList<TKTClientDataSetField> fields = {
-        {"Id", TKTFieldType::ftString, 50},          {"Descricao", TKTFieldType::ftString, 150},
-        {"Tipo", TKTFieldType::ftString, 50},        {"DataSolicitacao", TKTFieldType::ftDateTime, 0},
-        {"DataInicio", TKTFieldType::ftDateTime, 0}, {"DataFim", TKTFieldType::ftDateTime, 0},
-        {"DataStatus", TKTFieldType::ftDateTime, 0}, {"Situacao", TKTFieldType::ftString, 50},
-        {"EmailNotificacao", TKTFieldType::ftString, 100}, {"Mensagem", TKTFieldType::ftString, 1000},
+        {"Id", TKTFieldType::ftString, 50},
+        {"Descricao", TKTFieldType::ftString, 150},
+        {"Tipo", TKTFieldType::ftString, 50},
+        {"DataSolicitacao", TKTFieldType::ftDateTime, 0},
+        {"DataInicio", TKTFieldType::ftDateTime, 0},
+        {"DataFim", TKTFieldType::ftDateTime, 0},
+        {"DataStatus", TKTFieldType::ftDateTime, 0},
+        {"Situacao", TKTFieldType::ftString, 50},
+        {"EmailNotificacao", TKTFieldType::ftString, 100},
+        {"Mensagem", TKTFieldType::ftString, 1000},
     };
     EXPECT_EQ(dataSet.Fields(), fields);
     ASSERT_EQ(dataSet.RecordCount(), 2);

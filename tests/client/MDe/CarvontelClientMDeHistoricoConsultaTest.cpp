@@ -24,10 +24,11 @@ protected:
         FClient.AmbienteCarvontel(TCVAmbiente::taHomologacao).AmbienteMDe(TCVAmbiente::taProducao);
         FService.Script("GET", kHistorico, TFakeAnswer::Json(200, kEntradas));
         FService.Script("GET", kControle,
-                        TFakeAnswer::Json(200, R"({"ultimoNSUConsultado":1234,"ultimoNSURetornado":1230,)"
-                                               R"("ultimoNSUDisponivel":1300,"dataUltimaConsulta":"2024-03-05T09:00:00",)"
-                                               R"("retornoUltimaConsulta":"137 - Nenhum documento",)"
-                                               R"("ultimaConsultaErro":true})"));
+                        TFakeAnswer::Json(200,
+                                          R"({"ultimoNSUConsultado":1234,"ultimoNSURetornado":1230,)"
+                                          R"("ultimoNSUDisponivel":1300,"dataUltimaConsulta":"2024-03-05T09:00:00",)"
+                                          R"("retornoUltimaConsulta":"137 - Nenhum documento",)"
+                                          R"("ultimaConsultaErro":true})"));
     }
 
     TCarvontelClientMDeHistoricoConsulta &Client() { return FClient.MDe().HistoricoConsulta(); }
@@ -45,9 +46,10 @@ protected:
 TEST_F(MDeHistoricoConsultaTest, BothOperationsAreGetsOfTheFamily)
 {
     auto &c = Client();
-    RunOperations({{"ControleConsultaDistribuicao", [&] { c.ControleConsultaDistribuicao(); }, {"GET", kControle, {}, ""}},
-                   {"HistoricoDistribuicao", [&] { c.HistoricoDistribuicao(); }, {"GET", kHistorico, {}, ""}}},
-                  "taProducao");
+    RunOperations(
+        {{"ControleConsultaDistribuicao", [&] { c.ControleConsultaDistribuicao(); }, {"GET", kControle, {}, ""}},
+         {"HistoricoDistribuicao", [&] { c.HistoricoDistribuicao(); }, {"GET", kHistorico, {}, ""}}},
+        "taProducao");
 }
 
 TEST_F(MDeHistoricoConsultaTest, FiltersBecomeTheQueryInTheirOrder)
@@ -69,7 +71,10 @@ TEST_F(MDeHistoricoConsultaTest, FiltersBecomeTheQueryInTheirOrder)
         {"value kept untrimmed", [](C &c) { c.Valor(" 1234"); }, "valorConsultado=%201234"},
         {"negative status", [](C &c) { c.Status(-1); }, "status=-1"},
         {"zero status", [](C &c) { c.Status(0); }, ""},
-        {"one type twice", [](C &c) { c.AddTipo(TCVTipoConsultaDistribuicao::tcdUltimoNSU).AddTipo(TCVTipoConsultaDistribuicao::tcdUltimoNSU); },
+        {"one type twice",
+         [](C &c) {
+             c.AddTipo(TCVTipoConsultaDistribuicao::tcdUltimoNSU).AddTipo(TCVTipoConsultaDistribuicao::tcdUltimoNSU);
+         },
          "tipo=tcdUltimoNSU"},
         {"paging is not sent", [](C &c) { c.Page(3).Limit(20); }, ""},
         {"everything",
@@ -91,7 +96,11 @@ TEST_F(MDeHistoricoConsultaTest, FiltersBecomeTheQueryInTheirOrder)
 TEST_F(MDeHistoricoConsultaTest, FiltersAreResetAfterSuccessAndFailureButNotByTheControlRecord)
 {
     auto setAll = [&] {
-        Client().DataInicio(EncodeDate(2024, 3, 1)).Status(137).Valor("x").AddTipo(TCVTipoConsultaDistribuicao::tcdNSUEspecifico);
+        Client()
+            .DataInicio(EncodeDate(2024, 3, 1))
+            .Status(137)
+            .Valor("x")
+            .AddTipo(TCVTipoConsultaDistribuicao::tcdNSUEspecifico);
     };
     const QByteArray all = "dataInicio=2024-03-01&valorConsultado=x&status=137&tipo=tcdNSUEspecifico";
 
@@ -144,9 +153,9 @@ TEST_F(MDeHistoricoConsultaTest, OleGivesTheHistoryGrid)
     EXPECT_EQ(OnlyRequest().Query(), "status=138");
 
     const QList<TKTClientDataSetField> fields = {
-        {"Id", TKTFieldType::ftString, 100},          {"tipo", TKTFieldType::ftString, 100},
-        {"data", TKTFieldType::ftDateTime, 0},        {"valorConsultado", TKTFieldType::ftString, 100},
-        {"status", TKTFieldType::ftInteger, 0},       {"motivo", TKTFieldType::ftString, 255},
+        {"Id", TKTFieldType::ftString, 100},    {"tipo", TKTFieldType::ftString, 100},
+        {"data", TKTFieldType::ftDateTime, 0},  {"valorConsultado", TKTFieldType::ftString, 100},
+        {"status", TKTFieldType::ftInteger, 0}, {"motivo", TKTFieldType::ftString, 255},
     };
     EXPECT_EQ(dataSet.Fields(), fields);
     ASSERT_EQ(dataSet.RecordCount(), 2);

@@ -33,8 +33,9 @@ protected:
     {
         CarvontelResourceFixture::SetUp();
         FClient.AmbienteCarvontel(TCVAmbiente::taHomologacao).AmbienteMDe(TCVAmbiente::taProducao);
-        const TFakeAnswer nota = TFakeAnswer::Json(200, R"({"chaveEletronica":"35240312345678000190550010000012341000012345",)"
-                                                        R"("modelo":"meNFCe","numeroNota":1234})");
+        const TFakeAnswer nota =
+            TFakeAnswer::Json(200, R"({"chaveEletronica":"35240312345678000190550010000012341000012345",)"
+                                   R"("modelo":"meNFCe","numeroNota":1234})");
         FService.Script("GET", kBase, TFakeAnswer::Json(200, kNotas));
         FService.Script("GET", kNotaPath, nota);
         FService.Script("GET", kNotaPath + "/notaFiscal", TFakeAnswer::Json(200, R"({"numeroNota":1234,"serie":"1"})"));
@@ -90,8 +91,13 @@ TEST_F(MDeNotaEletronicaTest, EachOperationSendsItsRequest)
          [&] { c.AtualizarStatusConferencia(kChave, TCVStatusConferencia::scAprovado, "Tudo certo"); },
          {"PATCH", kNotaPath + "/conferencia/status", {}, R"({"observacao":"Tudo certo","status":"scAprovado"})"}},
         {"Integrar",
-         [&] { c.App("ERP Loja").AddChaveEletronica("A").AddChaveEletronica("B").AddChaveEletronica("A").Integrar(true); },
-         {"PATCH", kBase + "/integrado", {{"app", "ERP%20Loja"}}, R"({"integrado":true,"chavesEletronicas":["A","B"]})"}},
+         [&] {
+             c.App("ERP Loja").AddChaveEletronica("A").AddChaveEletronica("B").AddChaveEletronica("A").Integrar(true);
+         },
+         {"PATCH",
+          kBase + "/integrado",
+          {{"app", "ERP%20Loja"}},
+          R"({"integrado":true,"chavesEletronicas":["A","B"]})"}},
         {"Integrar keeps the app",
          [&] { c.AddChaveEletronica("C").Integrar(false); },
          {"PATCH", kBase + "/integrado", {{"app", "ERP%20Loja"}}, R"({"integrado":false,"chavesEletronicas":["C"]})"}},
@@ -139,7 +145,10 @@ TEST_F(MDeNotaEletronicaTest, ListFiltersBecomeTheQueryInTheirOrder)
          "situacao=snAutorizada%2CsnCancelada&devolucaoSituacao=sdRegistrado&manifestoTipo=smCiencia%2CsmConfirmacao"},
         {"everything",
          [](C &c) {
-             c.AddSituacao(TCVSituacaoNota::snAutorizada).Integrado(true).NomeEmitente("F").DataEmissaoInicio(EncodeDate(2024, 1, 2));
+             c.AddSituacao(TCVSituacaoNota::snAutorizada)
+                 .Integrado(true)
+                 .NomeEmitente("F")
+                 .DataEmissaoInicio(EncodeDate(2024, 1, 2));
          },
          "dataEmissaoInicio=2024-01-02&nomeEmitente=F&integrado=true&situacao=snAutorizada"},
     };
@@ -234,7 +243,8 @@ TEST_F(MDeNotaEletronicaTest, SavedDocumentsAndOpeningThePdf)
     EXPECT_EQ(FAbertos.size(), 1);
 
     // A file that cannot be written is reported and nothing is opened.
-    EXPECT_NE(MessageOf<Exception>([&] { Client().PDF(kChave, dir.filePath("nao/existe/danfe.pdf"), true); }), "no exception");
+    EXPECT_NE(MessageOf<Exception>([&] { Client().PDF(kChave, dir.filePath("nao/existe/danfe.pdf"), true); }),
+              "no exception");
     EXPECT_EQ(FAbertos.size(), 1);
 
     AnswerDocument(kXml, "application/xml");
@@ -353,11 +363,22 @@ TEST_F(MDeNotaEletronicaTest, OleGivesTheReceivedNoteGrid)
     };
     EXPECT_EQ(dataSet.Fields(), fields);
     ASSERT_EQ(dataSet.RecordCount(), 2);
-    const QVariantList first = {
-        "RP-7", 1234.0, "1", QVariant::fromValue(EncodeDateTime(2024, 3, 4, 8, 15, 0, 0)),
-        QVariant::fromValue(Currency::FromDouble(1500.25)), "Fornecedor Ltda", "12345678000190", "110042490114",
-        "Loja", "98765432000110", "loja@example.com", "135240000000001", kChave, QVariant(), "snAutorizada",
-        "smCiencia"};
+    const QVariantList first = {"RP-7",
+                                1234.0,
+                                "1",
+                                QVariant::fromValue(EncodeDateTime(2024, 3, 4, 8, 15, 0, 0)),
+                                QVariant::fromValue(Currency::FromDouble(1500.25)),
+                                "Fornecedor Ltda",
+                                "12345678000190",
+                                "110042490114",
+                                "Loja",
+                                "98765432000110",
+                                "loja@example.com",
+                                "135240000000001",
+                                kChave,
+                                QVariant(),
+                                "snAutorizada",
+                                "smCiencia"};
     for (int field = 0; field < fields.size(); ++field)
         EXPECT_EQ(dataSet.RowValue(0, field), TKTClientDataSet::ConvertValue(fields[field].DataType, first[field]))
             << fields[field].Name.toStdString();

@@ -32,9 +32,9 @@ protected:
 
     void AnswerEverything(const TFakeAnswer &AAnswer)
     {
-        for (const QByteArray &path :
-             {kDistribuicao, kDistribuicao + "/nsu/000000000001234", kDistribuicao + "/notaEletronica/" + kChave.toLatin1(),
-              kDistribuicao + "/notaEletronica/" + kChave.toLatin1() + "/manifesto"})
+        for (const QByteArray &path : {kDistribuicao, kDistribuicao + "/nsu/000000000001234",
+                                       kDistribuicao + "/notaEletronica/" + kChave.toLatin1(),
+                                       kDistribuicao + "/notaEletronica/" + kChave.toLatin1() + "/manifesto"})
             FService.Script("POST", path, AAnswer);
     }
 };
@@ -72,18 +72,27 @@ TEST_F(MDeDistribuicaoTest, EachOperationPostsToItsRoute)
     auto &c = Client();
     const QList<TOperationCase> cases = {
         {"ConsultaPorUltimoNSU", [&] { c.ConsultaPorUltimoNSU(); }, {"POST", kDistribuicao, {}, ""}},
-        {"ConsultaPorNSUEspecifico", [&] { c.ConsultaPorNSUEspecifico("000000000001234"); },
+        {"ConsultaPorNSUEspecifico",
+         [&] { c.ConsultaPorNSUEspecifico("000000000001234"); },
          {"POST", kDistribuicao + "/nsu/000000000001234", {}, ""}},
         {"ConsultaPorChaveEletronica", [&] { c.ConsultaPorChaveEletronica(kChave); }, {"POST", nota, {}, ""}},
-        {"Manifesto", [&] { c.Manifesto(TCVSituacaoManifesto::smSemManifesto, kChave, "x"); },
+        {"Manifesto",
+         [&] { c.Manifesto(TCVSituacaoManifesto::smSemManifesto, kChave, "x"); },
          {"POST", manifesto, {}, R"({"tipo": "smSemManifesto", "justificativa": "x"})"}},
-        {"Ciencia", [&] { c.Ciencia(kChave, ""); },
+        {"Ciencia",
+         [&] { c.Ciencia(kChave, ""); },
          {"POST", manifesto, {}, R"({"tipo": "smCiencia", "justificativa": ""})"}},
-        {"Confirmacao", [&] { c.Confirmacao(kChave, "Mercadoria recebida"); },
+        {"Confirmacao",
+         [&] { c.Confirmacao(kChave, "Mercadoria recebida"); },
          {"POST", manifesto, {}, R"({"tipo": "smConfirmacao", "justificativa": "Mercadoria recebida"})"}},
-        {"Desconhecimento", [&] { c.Desconhecimento(kChave, "Não reconheço"); },
-         {"POST", manifesto, {}, QStringLiteral(R"({"tipo": "smDesconhecimento", "justificativa": "Não reconheço"})").toUtf8()}},
-        {"OperacaoNaoRealizada", [&] { c.OperacaoNaoRealizada(kChave, "Devolvida"); },
+        {"Desconhecimento",
+         [&] { c.Desconhecimento(kChave, "Não reconheço"); },
+         {"POST",
+          manifesto,
+          {},
+          QStringLiteral(R"({"tipo": "smDesconhecimento", "justificativa": "Não reconheço"})").toUtf8()}},
+        {"OperacaoNaoRealizada",
+         [&] { c.OperacaoNaoRealizada(kChave, "Devolvida"); },
          {"POST", manifesto, {}, R"({"tipo": "smOperacaoNaoRealizada", "justificativa": "Devolvida"})"}},
     };
     RunOperations(cases, "taProducao");
@@ -92,8 +101,9 @@ TEST_F(MDeDistribuicaoTest, EachOperationPostsToItsRoute)
 TEST_F(MDeDistribuicaoTest, AnswersBecomeModels)
 {
     FService.Script("POST", kDistribuicao,
-                    TFakeAnswer::Json(200, R"({"status":138,"motivo":"Documento localizado","quantidadeDocumentos":2,)"
-                                           R"("dataResposta":"2024-03-05T10:30:00","ultimoNSU":1234,"maximoNSU":1300})"));
+                    TFakeAnswer::Json(200,
+                                      R"({"status":138,"motivo":"Documento localizado","quantidadeDocumentos":2,)"
+                                      R"("dataResposta":"2024-03-05T10:30:00","ultimoNSU":1234,"maximoNSU":1300})"));
     const TCarvontelModeloRetornoConsultaDistribuicao retorno = Client().ConsultaPorUltimoNSU();
     EXPECT_EQ(retorno.status, 138);
     EXPECT_EQ(retorno.motivo, "Documento localizado");

@@ -27,8 +27,9 @@ protected:
         FClient.AmbienteCarvontel(TCVAmbiente::taHomologacao).AmbienteNFSe(TCVAmbiente::taProducao);
         FService.Script("POST", kParametros, TFakeAnswer::Json(200, "{}"));
         FService.Script("GET", kParametros,
-                        TFakeAnswer::Json(200, R"({"seriePrefeitura":"A1","codMunicipio":"3550308","proximoNumLote":42,)"
-                                               R"("usaDataAtual":true,"extras":[{"chave":"ISS","valor":"2"}]})"));
+                        TFakeAnswer::Json(200,
+                                          R"({"seriePrefeitura":"A1","codMunicipio":"3550308","proximoNumLote":42,)"
+                                          R"("usaDataAtual":true,"extras":[{"chave":"ISS","valor":"2"}]})"));
         FService.Script("POST", kSeries, TFakeAnswer::Json(201, "{}"));
         FService.Script("PUT", kSeries + "/2", TFakeAnswer::Json(200, "{}"));
         FService.Script("DELETE", kSeries + "/3", TFakeAnswer::Json(204, ""));
@@ -38,11 +39,14 @@ protected:
         FService.Script("POST", kNumeracao, TFakeAnswer::Json(201, "{}"));
         FService.Script("PUT", kNumeracao + "/15", TFakeAnswer::Json(200, "{}"));
         FService.Script("DELETE", kNumeracao + "/15", TFakeAnswer::Json(204, ""));
-        FService.Script("GET", kNumeracao + "/15",
-                        TFakeAnswer::Json(200, R"({"serieRPS":"1","numeroRPSCarvontel":15,"RP":"RP-15","bloqueado":true})"));
+        FService.Script(
+            "GET", kNumeracao + "/15",
+            TFakeAnswer::Json(200, R"({"serieRPS":"1","numeroRPSCarvontel":15,"RP":"RP-15","bloqueado":true})"));
         FService.Script("GET", kNumeracao + "/15.5", TFakeAnswer::Json(200, "{}"));
-        FService.Script("GET", kNumeracao,
-                        TFakeAnswer::Json(200, R"([{"serieRPS":"1","numeroRPSCarvontel":15},{"serieRPS":"1","numeroRPSCarvontel":16}])"));
+        FService.Script(
+            "GET", kNumeracao,
+            TFakeAnswer::Json(
+                200, R"([{"serieRPS":"1","numeroRPSCarvontel":15},{"serieRPS":"1","numeroRPSCarvontel":16}])"));
         FService.Script("GET", "/nfse/v1/empresa/6f1c2b7e-empresa/serie//numeracao", TFakeAnswer::Json(200, "[]"));
     }
 
@@ -79,7 +83,8 @@ TEST_F(NFSeCadastrosTest, EachOperationSendsItsRequest)
         {"Numeracao Buscar", [&] { n.Buscar("1", 15); }, {"GET", kNumeracao + "/15", {}, ""}},
         {"Numeracao Buscar fractional", [&] { n.Buscar("1", 15.5); }, {"GET", kNumeracao + "/15.5", {}, ""}},
         {"Numeracao Listar", [&] { n.Listar("1"); }, {"GET", kNumeracao, {}, ""}},
-        {"Numeracao Listar without series", [&] { n.Listar(""); },
+        {"Numeracao Listar without series",
+         [&] { n.Listar(""); },
          {"GET", "/nfse/v1/empresa/6f1c2b7e-empresa/serie//numeracao", {}, ""}},
     };
     // The parameters too travel with the NFS-e environment, though they live in the company register.

@@ -69,8 +69,12 @@ TEST_F(NFSeNotaEletronicaTest, EachOperationSendsItsRequest)
     const QList<TOperationCase> cases = {
         {"Bloquear NFS-e", [&] { c.Bloquear("12345"); }, {"DELETE", kRps + "/12345", {{"action", "bloquear"}}, ""}},
         {"Bloquear RPS", [&] { c.Bloquear("A1", "77"); }, {"DELETE", kRps + "/serie/A1/rp/77", {}, ""}},
-        {"Cancelar", [&] { c.Cancelar("12345", TCVMotivoCancelamento::mcOutros); },
-         {"DELETE", kRps + "/12345", {{"assincrono", "true"}, {"justificativa", "mcOutros"}, {"action", "cancelar"}}, ""}},
+        {"Cancelar",
+         [&] { c.Cancelar("12345", TCVMotivoCancelamento::mcOutros); },
+         {"DELETE",
+          kRps + "/12345",
+          {{"assincrono", "true"}, {"justificativa", "mcOutros"}, {"action", "cancelar"}},
+          ""}},
         {"DownloadXML", [&] { c.DownloadXML("12345"); }, {"GET", kRps + "/12345", {}, "", "application/xml"}},
         {"DownloadPDF", [&] { c.DownloadPDF("12345"); }, {"GET", kRps + "/12345", {}, "", "application/pdf"}},
         {"EnviarEmail", [&] { c.EnviarEmail(email); }, {"POST", kRps + "/email", {}, std::nullopt}},
@@ -194,7 +198,8 @@ TEST_F(NFSeNotaEletronicaTest, NumbersAreEncodedWhereverTheyGoInTheRoute)
 TEST_F(NFSeNotaEletronicaTest, ErrorsCarryTheServiceMessageAndAMissingCompanySendsNothing)
 {
     FService.Script("DELETE", kRps + "/12345", TFakeAnswer::Json(409, R"({"message":"Nota já cancelada"})"));
-    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().Cancelar("12345", TCVMotivoCancelamento::mcOutros); }), "Nota já cancelada");
+    EXPECT_EQ(MessageOf<EKTRestException>([&] { Client().Cancelar("12345", TCVMotivoCancelamento::mcOutros); }),
+              "Nota já cancelada");
 
     TCarvontelClientAuth::ResetSharedToken();
     FService.ClearRequests();
