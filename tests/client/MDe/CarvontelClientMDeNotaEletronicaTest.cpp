@@ -17,7 +17,8 @@ const QByteArray kNotaPath = kBase + "/35240312345678000190550010000012341000012
 const QByteArray kNotas =
     R"([{"RP":"RP-7","numeroNota":1234,"serie":"1","dataEmissao":"2024-03-04T08:15:00","valorTotal":1500.25,)"
     R"("nomeEmitente":"Fornecedor Ltda","numeroDocumentoEmitente":"12345678000190",)"
-    R"("inscricaoEstadualEmitente":"110042490114","nomeDestinatario":"Loja","numeroDocumentoDestinatario":"98765432000110",)"
+    R"("inscricaoEstadualEmitente":"110042490114","nomeDestinatario":"Loja",)"
+    R"("numeroDocumentoDestinatario":"98765432000110",)"
     R"("emailDestinatario":"loja@example.com","protocolo":"135240000000001",)"
     R"("chaveEletronica":"35240312345678000190550010000012341000012345","situacao":"snAutorizada",)"
     R"("modelo":"meNFCe","integrado":true,"manifesto":{"tipo":"smCiencia"}},)"
