@@ -395,3 +395,18 @@ TEST_F(MDeNotaEletronicaTest, OleGivesTheReceivedNoteGrid)
     EXPECT_EQ(empty.Fields(), fields);
     EXPECT_EQ(empty.RecordCount(), 0);
 }
+
+TEST_F(MDeNotaEletronicaTest, WithoutADesktopTheSavedPdfIsLeftAlone)
+{
+    // The tests run in a console application: the desktop is not asked, and saving still works.
+    SetAbrirArquivoFunction({});
+    EXPECT_FALSE(AbrirArquivo(QStringLiteral("danfe.pdf")));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    AnswerDocument(kPdf, "application/pdf");
+    const QString destino = dir.filePath("danfe.pdf");
+    Client().PDF(kChave, destino, true);
+    EXPECT_TRUE(QFile::exists(destino));
+    EXPECT_TRUE(FAbertos.isEmpty());
+}
