@@ -206,13 +206,6 @@ TCarvontelClientNFCe &TCarvontelClient::NFCe()
     return *FNFCe;
 }
 
-TCarvontelClientReport &TCarvontelClient::Report()
-{
-    if (!FReport)
-        FReport = std::make_unique<TCarvontelClientReport>(this);
-    return *FReport;
-}
-
 TCarvontelClientMDe &TCarvontelClient::MDe()
 {
     return CarvontelHelpers::Membro(FMDe, this);
@@ -228,4 +221,11 @@ TCarvontelClientReinf &TCarvontelClient::Reinf()
     if (!FReinf)
         FReinf = std::make_unique<TCarvontelClientReinf>(this);
     return *FReinf;
+}
+
+TCarvontelClientReport &TCarvontelClient::Report()
+{
+    if (!FReport)
+        FReport = std::make_unique<TCarvontelClientReport>(this);
+    return *FReport;
 }
