@@ -2,8 +2,11 @@
 
 #include "client/Carvontel.Client.Auth.h"
 #include "client/Brasil/Carvontel.Client.Brasil.h"
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/Carvontel.Utils.h"
+#include "client/MDe/Carvontel.Client.MDe.h"
 #include "client/NFCe/Carvontel.Client.NFCe.h"
+#include "client/NFSe/Carvontel.Client.NFSe.h"
 #include "client/Reinf/Carvontel.Client.Reinf.h"
 #include "client/Report/Carvontel.Client.Report.h"
 #include "platform/Text.h"
@@ -21,7 +24,9 @@ TCarvontelClient::~TCarvontelClient()
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
     FBrasil.reset();
+    FMDe.reset();
     FNFCe.reset();
+    FNFSe.reset();
     FReinf.reset();
     FReport.reset();
 }
@@ -199,6 +204,16 @@ TCarvontelClientNFCe &TCarvontelClient::NFCe()
     if (!FNFCe)
         FNFCe = std::make_unique<TCarvontelClientNFCe>(this);
     return *FNFCe;
+}
+
+TCarvontelClientMDe &TCarvontelClient::MDe()
+{
+    return CarvontelHelpers::Membro(FMDe, this);
+}
+
+TCarvontelClientNFSe &TCarvontelClient::NFSe()
+{
+    return CarvontelHelpers::Membro(FNFSe, this);
 }
 
 TCarvontelClientReinf &TCarvontelClient::Reinf()

@@ -7,7 +7,9 @@
 
 class TCarvontelClientAuth;
 class TCarvontelClientBrasil;
+class TCarvontelClientMDe;
 class TCarvontelClientNFCe;
+class TCarvontelClientNFSe;
 class TCarvontelClientReinf;
 class TCarvontelClientReport;
 
@@ -97,7 +99,9 @@ public:
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
     TCarvontelClientBrasil &Brasil();
+    TCarvontelClientMDe &MDe();
     TCarvontelClientNFCe &NFCe();
+    TCarvontelClientNFSe &NFSe();
     TCarvontelClientReinf &Reinf();
     TCarvontelClientReport &Report();
 
@@ -128,7 +132,9 @@ private:
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
     std::unique_ptr<TCarvontelClientBrasil> FBrasil;
+    std::unique_ptr<TCarvontelClientMDe> FMDe;
     std::unique_ptr<TCarvontelClientNFCe> FNFCe;
+    std::unique_ptr<TCarvontelClientNFSe> FNFSe;
     std::unique_ptr<TCarvontelClientReinf> FReinf;
     std::unique_ptr<TCarvontelClientReport> FReport;
 };
