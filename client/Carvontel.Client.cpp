@@ -2,9 +2,12 @@
 
 #include "client/Carvontel.Client.Auth.h"
 #include "client/Brasil/Carvontel.Client.Brasil.h"
+#include "client/Carvontel.Client.Helpers.h"
 #include "client/Carvontel.Utils.h"
+#include "client/MDe/Carvontel.Client.MDe.h"
 #include "client/NFCe/Carvontel.Client.NFCe.h"
 #include "client/NFe/Carvontel.Client.NFe.h"
+#include "client/NFSe/Carvontel.Client.NFSe.h"
 #include "client/PAF/Carvontel.Client.PAF.h"
 #include "client/Produto/Carvontel.Client.Produto.h"
 #include "client/Reinf/Carvontel.Client.Reinf.h"
@@ -24,8 +27,10 @@ TCarvontelClient::~TCarvontelClient()
     // Families go in their field order, not in the reverse order C++ would use.
     FAuth.reset();
     FBrasil.reset();
+    FMDe.reset();
     FNFCe.reset();
     FNFe.reset();
+    FNFSe.reset();
     FPAF.reset();
     FProduto.reset();
     FReinf.reset();
@@ -207,25 +212,29 @@ TCarvontelClientNFCe &TCarvontelClient::NFCe()
     return *FNFCe;
 }
 
+TCarvontelClientMDe &TCarvontelClient::MDe()
+{
+    return CarvontelHelpers::Membro(FMDe, this);
+}
+
 TCarvontelClientNFe &TCarvontelClient::NFe()
 {
-    if (!FNFe)
-        FNFe = std::make_unique<TCarvontelClientNFe>(this);
-    return *FNFe;
+    return CarvontelHelpers::Membro(FNFe, this);
+}
+
+TCarvontelClientNFSe &TCarvontelClient::NFSe()
+{
+    return CarvontelHelpers::Membro(FNFSe, this);
 }
 
 TCarvontelClientPAF &TCarvontelClient::PAF()
 {
-    if (!FPAF)
-        FPAF = std::make_unique<TCarvontelClientPAF>(this);
-    return *FPAF;
+    return CarvontelHelpers::Membro(FPAF, this);
 }
 
 TCarvontelClientProduto &TCarvontelClient::Produto()
 {
-    if (!FProduto)
-        FProduto = std::make_unique<TCarvontelClientProduto>(this);
-    return *FProduto;
+    return CarvontelHelpers::Membro(FProduto, this);
 }
 
 TCarvontelClientReinf &TCarvontelClient::Reinf()

@@ -7,8 +7,10 @@
 
 class TCarvontelClientAuth;
 class TCarvontelClientBrasil;
+class TCarvontelClientMDe;
 class TCarvontelClientNFCe;
 class TCarvontelClientNFe;
+class TCarvontelClientNFSe;
 class TCarvontelClientPAF;
 class TCarvontelClientProduto;
 class TCarvontelClientReinf;
@@ -100,8 +102,10 @@ public:
     // Resource families, each made on first use and then kept.
     TCarvontelClientAuth &Auth();
     TCarvontelClientBrasil &Brasil();
+    TCarvontelClientMDe &MDe();
     TCarvontelClientNFCe &NFCe();
     TCarvontelClientNFe &NFe();
+    TCarvontelClientNFSe &NFSe();
     TCarvontelClientPAF &PAF();
     TCarvontelClientProduto &Produto();
     TCarvontelClientReinf &Reinf();
@@ -134,8 +138,10 @@ private:
     // when its classes are written.
     std::unique_ptr<TCarvontelClientAuth> FAuth;
     std::unique_ptr<TCarvontelClientBrasil> FBrasil;
+    std::unique_ptr<TCarvontelClientMDe> FMDe;
     std::unique_ptr<TCarvontelClientNFCe> FNFCe;
     std::unique_ptr<TCarvontelClientNFe> FNFe;
+    std::unique_ptr<TCarvontelClientNFSe> FNFSe;
     std::unique_ptr<TCarvontelClientPAF> FPAF;
     std::unique_ptr<TCarvontelClientProduto> FProduto;
     std::unique_ptr<TCarvontelClientReinf> FReinf;

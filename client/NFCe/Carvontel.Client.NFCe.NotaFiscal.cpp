@@ -198,7 +198,9 @@ TCarvontelModeloNotaEletronica TCarvontelClientNFCeNotaFiscal::Importar(const QS
 
 TCarvontelModeloNotaEletronica TCarvontelClientNFCeNotaFiscal::ImportarJson(QJsonObject ANota, const QString &AXml)
 {
-    ANota.insert(QStringLiteral("xmlAutorizado"), TPluginModeloArquivo::ContentToBase64(AXml).content);
+    // The authorised XML declares UTF-8: its bytes go as UTF-8, or every accented letter of the
+    // note would reach the service as bytes that do not match the declaration.
+    ANota.insert(QStringLiteral("xmlAutorizado"), TPluginModeloArquivo::BytesToBase64(AXml.toUtf8()));
     const QString rota = RotaNotas() + QStringLiteral("/importacao");
     const std::shared_ptr<IKTClientRequestParams> params = RequestNFCe()->POST()->Resource(rota)->Params();
     params->HeaderAddOrSet(kApp, FApp, true);

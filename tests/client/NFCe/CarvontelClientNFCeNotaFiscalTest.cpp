@@ -256,7 +256,8 @@ TEST_F(CarvontelClientNFCeNotaFiscalTest, ImportarSendsTheXmlInBase64)
     EXPECT_EQ(body.value("chaveEletronica").toString(), kChave);
     const QString base64 = body.value("xmlAutorizado").toString();
     EXPECT_FALSE(base64.contains('\n'));
-    EXPECT_EQ(QByteArray::fromBase64(base64.toLatin1()), AnsiEncode(xml));
+    // The XML's own bytes, UTF-8 as it declares, accents included.
+    EXPECT_EQ(QByteArray::fromBase64(base64.toLatin1()), xml.toUtf8());
     // The JSON text itself is plain ASCII.
     for (const char c : request.Body)
         EXPECT_LT(static_cast<unsigned char>(c), 128);

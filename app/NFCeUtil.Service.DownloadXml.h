@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/NFCeUtil.Service.DownloadXml.Interfaces.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TNFCeUtilServiceDownloadXml final : public INFCeUtilServiceDownloadXml,
+                                          public std::enable_shared_from_this<TNFCeUtilServiceDownloadXml>
+{
+public:
+    static std::shared_ptr<INFCeUtilServiceDownloadXml> New();
+    ~TNFCeUtilServiceDownloadXml() override;
+
+    std::shared_ptr<INFCeUtilServiceDownloadXml> Components(std::shared_ptr<INFCeUtilComponents> AValue) override;
+    std::shared_ptr<INFCeUtilServiceDownloadXml> DAOFactory(std::shared_ptr<INFCeUtilDAOFactory> AValue) override;
+    std::shared_ptr<INFCeUtilServiceDownloadXml> IdEmpresa(const QString &AValue) override;
+    std::shared_ptr<INFCeUtilServiceDownloadXml> FileName(const QString &AValue) override;
+    std::shared_ptr<INFCeUtilServiceDownloadXml> DataInicio(TDateTime AValue) override;
+    std::shared_ptr<INFCeUtilServiceDownloadXml> DataFim(TDateTime AValue) override;
+    // Builds the whole archive in memory and writes the file only at the end, so a failure on
+    // the way leaves an existing file of that name as it was.
+    void Executar() override;
+
+    // Whether a note's key can name an archive entry: one plain file name that no extracting
+    // tool would place outside the folder it extracts into.
+    static bool NomeDeEntradaValido(const QString &AChaveEletronica);
+
+private:
+    class TZip;
+
+    TNFCeUtilServiceDownloadXml();
+    TNFCeUtilModeloNotaEletronicaList CarregarNotasPeriodo(const QString &AIdEmpresa, TDateTime ADataInicio,
+                                                           TDateTime ADataFim);
+    void AdicionarXmls(const QString &AIdEmpresa, const TNFCeUtilModeloNotaEletronicaList &ANotas, TZip &AZip);
+    void SalvarZip(TZip &AZip, const QString &AFileName);
+
+    std::shared_ptr<INFCeUtilComponents> FComponents;
+    std::shared_ptr<INFCeUtilDAOFactory> FDAO;
+    TNFCeUtilModeloNotaEletronicaList FNotas;
+    QString FIdEmpresa;
+    TDateTime FDataInicio;
+    TDateTime FDataFim;
+    QString FFileName;
+};
+
+std::shared_ptr<INFCeUtilServiceDownloadXml> NewDownloadXml();
