@@ -1,9 +1,9 @@
 #include "client/Reinf/Carvontel.Client.Reinf.Padrao.h"
 
+#include "client/Carvontel.Client.Helpers.h"
 #include "platform/Format.h"
 #include "rest/KTJSON.Helper.h"
 
-#include <QUrl>
 
 QString TCarvontelClientReinfPadrao::CompanyRoute(const QString &AFormat) const
 {
@@ -12,7 +12,7 @@ QString TCarvontelClientReinfPadrao::CompanyRoute(const QString &AFormat) const
 
 QString TCarvontelClientReinfPadrao::Segment(const QString &AValue)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(AValue));
+    return CarvontelHelpers::Segmento(AValue);
 }
 
 std::shared_ptr<IKTClientRequest> TCarvontelClientReinfPadrao::ReinfRequest(const QString &ARoute)

@@ -1,4 +1,4 @@
-// Entry point of the widget tests: dialogs need a QApplication (offscreen under ctest).
+// main() of the widget tests: windows and dialogs need a QApplication (offscreen under ctest).
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,0 +1,217 @@
+#include "app/NFCeUtil.View.Main.h"
+
+#include "app/NFCeUtil.Resources.h"
+#include "app/NFCeUtil.Version.h"
+#include "app/ui_NFCeUtil.View.Main.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace
+{
+QDate PrimeiroDiaDoMesAnterior(const QDate &AHoje)
+{
+    return QDate(AHoje.year(), AHoje.month(), 1).addMonths(-1);
+}
+
+qint64 DiasEntre(const QDate &A, const QDate &B)
+{
+    return qAbs(A.daysTo(B));
+}
+} // namespace
+
+TNFCeUtilViewMain::TDialogos TNFCeUtilViewMain::DialogosPadrao()
+{
+    TDialogos dialogos;
+    dialogos.EscolherPasta = [](QWidget *AParent, const QString &AInicio) {
+        return QFileDialog::getExistingDirectory(AParent, QString(), AInicio);
+    };
+    dialogos.Mensagem = [](QWidget *AParent, const QString &ATexto) {
+        QMessageBox::information(AParent, QApplication::applicationDisplayName(), ATexto);
+    };
+    dialogos.Erro = [](QWidget *AParent, const QString &ATexto) {
+        QMessageBox::critical(AParent, QApplication::applicationDisplayName(), ATexto);
+    };
+    dialogos.Confirmar = [](QWidget *AParent, const QString &ATexto) {
+        return QMessageBox::question(AParent, QApplication::applicationDisplayName(), ATexto,
+                                     QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    return dialogos;
+}
+
+TNFCeUtilViewMain::TNFCeUtilViewMain(std::shared_ptr<INFCeUtilController> AController, QWidget *AParent)
+    : QWidget(AParent)
+    , FUi(std::make_unique<Ui::TNFCeUtilViewMain>())
+    , FController(AController ? std::move(AController) : TNFCeUtilController::New())
+    , FDialogos(DialogosPadrao())
+{
+    FUi->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    FController->Components()->Log()->OnLog([this](const QString &AText) { AdicionarLog(AText); });
+
+    const QDate hoje = ToQDate(Now());
+    const QDate inicio = PrimeiroDiaDoMesAnterior(hoje);
+    const QDate fim = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
+    FUi->EdtDataInicio->setDate(inicio);
+    FUi->EdtDataInicioZeq->setDate(inicio);
+    FUi->EdtDataFim->setDate(fim);
+    FUi->EdtDataFimZeq->setDate(fim);
+
+    connect(FUi->BtnBaixarXml, &QPushButton::clicked, this, &TNFCeUtilViewMain::BtnBaixarXmlClick);
+    connect(FUi->BtnIntegrarZeq, &QPushButton::clicked, this, &TNFCeUtilViewMain::BtnIntegrarZeqClick);
+    connect(FUi->BtnImportarMensagensMortas, &QPushButton::clicked, this,
+            &TNFCeUtilViewMain::BtnImportarMensagensMortasClick);
+    connect(FUi->BtnConsultarZeq, &QPushButton::clicked, this, &TNFCeUtilViewMain::BtnConsultarZeqClick);
+
+    CarregarEmpresas();
+    AtualizarCaption();
+}
+
+TNFCeUtilViewMain::~TNFCeUtilViewMain()
+{
+    // The log must not call back into a window that is going away.
+    FController->Components()->Log()->OnLog({});
+}
+
+void TNFCeUtilViewMain::CarregarEmpresas()
+{
+    FEmpresas = FController->DAOFactory()->Empresa()->Listar();
+    FUi->EdtEmpresa->clear();
+    for (qsizetype i = 0; i < FEmpresas.size(); ++i)
+        FUi->EdtEmpresa->addItem(FEmpresas[i].Nome, QVariant::fromValue(i));
+    if (!FEmpresas.isEmpty())
+        FUi->EdtEmpresa->setCurrentIndex(0);
+}
+
+void TNFCeUtilViewMain::AtualizarCaption()
+{
+    setWindowTitle(GetVersionInfoValue(QStringLiteral("ProductName")) + QLatin1Char(' ')
+                   + GetVersionInfoValue(QStringLiteral("FileVersion")));
+}
+
+void TNFCeUtilViewMain::AdicionarLog(const QString &AText)
+{
+    FUi->MemoLog->appendPlainText(AText);
+    // Keeps the window painted and responsive during long actions.
+    QCoreApplication::processEvents();
+}
+
+void TNFCeUtilViewMain::AdicionarLogZeq(const QString &AText)
+{
+    FUi->MemoLogZeq->appendPlainText(AText);
+    QCoreApplication::processEvents();
+}
+
+const TNFCeUtilModeloEmpresa &TNFCeUtilViewMain::EmpresaSelecionada() const
+{
+    const int item = FUi->EdtEmpresa->currentIndex();
+    if (item < 0 || item >= FEmpresas.size())
+        throw EListError(Format(QStringLiteral("List index out of bounds (%d)"), item));
+    return FEmpresas[FUi->EdtEmpresa->itemData(item).toInt()];
+}
+
+void TNFCeUtilViewMain::Processando(bool AValue)
+{
+    FUi->BtnIntegrarZeq->setEnabled(!AValue);
+    FUi->BtnImportarMensagensMortas->setEnabled(!AValue);
+    FUi->BtnConsultarZeq->setEnabled(!AValue);
+}
+
+void TNFCeUtilViewMain::Executar(const std::function<void()> &AAcao)
+{
+    try {
+        AAcao();
+    } catch (const std::exception &e) {
+        FDialogos.Erro(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TNFCeUtilViewMain::BtnBaixarXmlClick()
+{
+    Executar([this] {
+        FUi->MemoLog->clear();
+        const QDate inicio = FUi->EdtDataInicio->date();
+        const QDate fim = FUi->EdtDataFim->date();
+        // No download of periods to come.
+        const int anoAtual = ToQDate(Now()).year();
+        if (inicio.year() > anoAtual || fim.year() > anoAtual)
+            throw Exception(QStringLiteral("Período inválido."));
+        if (DiasEntre(inicio, fim) > 31)
+            throw Exception(QStringLiteral("Período não pode ser maior que 1 mês."));
+        const QString pasta = FDialogos.EscolherPasta(this, TNFCeUtilResources::AppPath());
+        if (pasta.isEmpty())
+            return;
+        const QString arquivo = QDir(pasta).filePath(QStringLiteral("%1_a_%2.zip")
+                                                        .arg(inicio.toString(QStringLiteral("yyyyMMdd")),
+                                                             fim.toString(QStringLiteral("yyyyMMdd"))));
+        FController->Service()
+            ->DownloadXml()
+            ->IdEmpresa(EmpresaSelecionada().Id)
+            ->DataInicio(FromQDate(inicio))
+            ->DataFim(FromQDate(fim))
+            ->FileName(arquivo)
+            ->Executar();
+        FDialogos.Mensagem(this, QStringLiteral("Arquivo salvo com sucesso."));
+    });
+}
+
+void TNFCeUtilViewMain::AcaoZeq(const std::function<void()> &AAcao)
+{
+    Executar([&] {
+        FUi->MemoLogZeq->clear();
+        Processando(true);
+        FController->Components()->Log()->OnLog([this](const QString &AText) { AdicionarLogZeq(AText); });
+        try {
+            AAcao();
+        } catch (...) {
+            FController->Components()->Log()->OnLog([this](const QString &AText) { AdicionarLog(AText); });
+            Processando(false);
+            throw;
+        }
+        FController->Components()->Log()->OnLog([this](const QString &AText) { AdicionarLog(AText); });
+        Processando(false);
+    });
+}
+
+void TNFCeUtilViewMain::BtnIntegrarZeqClick()
+{
+    AcaoZeq([this] {
+        FController->Service()
+            ->ImportarNotasZeq()
+            ->IdEmpresa(EmpresaSelecionada().Id)
+            ->DataInicio(FromQDate(FUi->EdtDataInicioZeq->date()))
+            ->DataFim(FromQDate(FUi->EdtDataFimZeq->date()))
+            ->Integrar();
+    });
+}
+
+void TNFCeUtilViewMain::BtnImportarMensagensMortasClick()
+{
+    AcaoZeq([this] { FController->Service()->ImportarNotasZeq()->IdEmpresa(EmpresaSelecionada().Id)->ImportarMensagensMortas(); });
+}
+
+void TNFCeUtilViewMain::BtnConsultarZeqClick()
+{
+    AcaoZeq([this] {
+        const QDate inicio = FUi->EdtDataInicioZeq->date();
+        const QDate fim = FUi->EdtDataFimZeq->date();
+        if (DiasEntre(inicio, fim) > 31)
+            throw Exception(QStringLiteral("Período não pode ser maior que 31 dias."));
+        auto servico = FController->Service()->ImportarNotasZeq();
+        servico->IdEmpresa(EmpresaSelecionada().Id)->DataInicio(FromQDate(inicio))->DataFim(FromQDate(fim));
+        const int pendentes = servico->Consultar();
+        if (pendentes == 0) {
+            FDialogos.Mensagem(this, QStringLiteral("Todas as notas do período já estão importadas no ZEQ."));
+            return;
+        }
+        // The notes found stay in the service: "Processar" works on exactly those.
+        if (FDialogos.Confirmar(this, Format(QStringLiteral("%d nota(s) não importada(s) no ZEQ. Deseja importar agora?"),
+                                             pendentes)))
+            servico->Processar();
+    });
+}
