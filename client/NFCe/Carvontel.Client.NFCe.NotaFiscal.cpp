@@ -1,6 +1,7 @@
 #include "client/NFCe/Carvontel.Client.NFCe.NotaFiscal.h"
 
 #include "client/Carvontel.Client.Helpers.h"
+#include "platform/DateMath.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -14,12 +15,6 @@ const QString kApp = QStringLiteral("app");
 QString Booleano(bool AValue)
 {
     return AValue ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// The same moment one calendar month earlier; the day is held to the end of a shorter month.
-TDateTime MesAnterior(TDateTime AValue)
-{
-    return double(FromQDate(ToQDate(AValue).addMonths(-1))) + double(TimeOf(AValue));
 }
 } // namespace
 
@@ -256,7 +251,7 @@ QList<TCarvontelModeloNotaEletronica> TCarvontelClientNFCeNotaFiscal::NotasComEr
     request->Params()->QueryAddOrSet(QStringLiteral("situacao"), TEnumHelper<TCVSituacaoNota>::ToString(
                                                                      TCVSituacaoNota::snErro),
                                      true);
-    AddQueryDate(request, QStringLiteral("dataEmissaoInicio"), MesAnterior(agora));
+    AddQueryDate(request, QStringLiteral("dataEmissaoInicio"), IncMonth(agora, -1));
     AddQueryDate(request, QStringLiteral("dataEmissaoFim"), agora);
     Execute();
     return NotasDaResposta();
