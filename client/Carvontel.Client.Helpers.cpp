@@ -8,7 +8,17 @@
 
 namespace
 {
-QString Ascii(const QString &AText)
+// The JSON text of one value, as the document writer lays it out.
+QString ValorJson(const QJsonValue &AValue)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{AValue}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2));
+}
+} // namespace
+
+namespace CarvontelHelpers
+{
+QString EscaparAscii(const QString &AText)
 {
     QString result;
     result.reserve(AText.size());
@@ -22,16 +32,6 @@ QString Ascii(const QString &AText)
     return result;
 }
 
-// The JSON text of one value, as the document writer lays it out.
-QString ValorJson(const QJsonValue &AValue)
-{
-    const QByteArray text = QJsonDocument(QJsonArray{AValue}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(text.mid(1, text.size() - 2));
-}
-} // namespace
-
-namespace CarvontelHelpers
-{
 QString Segmento(const QString &AValue)
 {
     const bool soPontos = !AValue.isEmpty() && AValue.count(u'.') == AValue.size();
@@ -54,7 +54,7 @@ QString ObjetoJsonAscii(const QList<QPair<QString, QJsonValue>> &AMembers)
     members.reserve(AMembers.size());
     for (const auto &[name, value] : AMembers)
         members << ValorJson(name) + QLatin1Char(':') + ValorJson(value);
-    return Ascii(QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}'));
+    return CarvontelHelpers::EscaparAscii(QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}'));
 }
 
 void SetCampo(TKTClientDataSet &ADataSet, const QString &AName, const QVariant &AValue)

@@ -13,6 +13,8 @@ class TKTClientDataSet;
 // an answer into a data packet.
 namespace CarvontelHelpers
 {
+// The text with every character below 32 or above 127 written as \\uXXXX (JSON escapes).
+QString EscaparAscii(const QString &AText);
 // An argument that becomes one segment of a route: percent-encoded as UTF-8, so that a "/", "?",
 // "#" or blank in a key or id cannot change which resource is addressed. Letters, digits and
 // "-._~" stay as they are, so ordinary keys, ids and numbers go out byte for byte. A segment made

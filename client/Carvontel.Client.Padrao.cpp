@@ -1,5 +1,7 @@
 #include "client/Carvontel.Client.Padrao.h"
 
+#include "client/Carvontel.Client.Helpers.h"
+
 #include "client/Carvontel.Client.h"
 #include "client/Carvontel.Utils.h"
 #include "platform/Exceptions.h"
@@ -324,15 +326,5 @@ const QJsonArray &TCarvontelClientPadrao::RequireArray(const std::optional<QJson
 
 QString TCarvontelClientPadrao::AsciiJsonText(const QJsonArray &AValue)
 {
-    const QString text = QString::fromUtf8(QJsonDocument(AValue).toJson(QJsonDocument::Compact));
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code < 32 || code > 127)
-            result += QStringLiteral("\\u") + QString::number(code, 16).toUpper().rightJustified(4, u'0');
-        else
-            result += c;
-    }
-    return result;
+    return CarvontelHelpers::EscaparAscii(QString::fromUtf8(QJsonDocument(AValue).toJson(QJsonDocument::Compact)));
 }
