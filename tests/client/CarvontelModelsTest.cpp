@@ -243,7 +243,8 @@ TEST(CarvontelModelsTest, AttachmentStream)
 TEST(CarvontelModelsTest, CertificateFileRoundTrip)
 {
     QTemporaryDir dir;
-    const QByteArray pfx("\x30\x82\x01\x00 binary \x00\xff", 16);
+    static const char bytes[] = "\x30\x82\x01\x00 binary \x00\xff";
+    const QByteArray pfx(bytes, sizeof bytes - 1);
     {
         QFile file(dir.filePath("empresa.pfx"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
