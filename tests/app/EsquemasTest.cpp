@@ -11,8 +11,9 @@ TEST(NFCeUtilResourcesEsquemasTest, UnpacksEverySchemaAndRemovesTheArchive)
     folder.WriteSettings("{}");
     TNFCeUtilResourcesEsquemas::Config();
     const QDir pasta(folder.Path() + QStringLiteral("Plugin/ACBr/Esquemas/vm60/"));
-    const QStringList esquemas = pasta.entryList({QStringLiteral("*.xsd")}, QDir::Files);
-    EXPECT_EQ(esquemas.size(), QDir(QStringLiteral(NFCEUTIL_ESQUEMAS_DIR)).entryList({QStringLiteral("*.xsd")}, QDir::Files).size());
+    // Every file the program carries, and nothing else.
+    const QStringList esquemas = pasta.entryList(QDir::Files);
+    EXPECT_EQ(esquemas, QDir(QStringLiteral(NFCEUTIL_ESQUEMAS_DIR)).entryList(QDir::Files));
     EXPECT_TRUE(esquemas.contains(QStringLiteral("consSitNFe_v4.00.xsd")));
     EXPECT_FALSE(pasta.exists(QStringLiteral("NFCeEsquemas.zip")));
     QFile original(QStringLiteral(NFCEUTIL_ESQUEMAS_DIR "/procNFe_v4.00.xsd"));
