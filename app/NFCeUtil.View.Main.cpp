@@ -9,7 +9,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace
 {
@@ -22,7 +27,44 @@ qint64 DiasEntre(const QDate &A, const QDate &B)
 {
     return qAbs(A.daysTo(B));
 }
+
+bool NaMesmaLinha(const QWidget *A, const QWidget *B)
+{
+    return A->y() < B->geometry().bottom() && B->y() < A->geometry().bottom();
+}
+
+// The form places its labels and buttons at fixed positions sized for "Segoe UI"; where that font
+// is missing, the one standing in for it is wider and the fixed widths would cut the texts. A
+// control whose text needs more room grows to it, and the controls to its right on the same row
+// move along, so the arrangement stays that of the form.
+void LargurasSeguemOTexto(QWidget *APainel)
+{
+    QList<QWidget *> controles;
+    for (QWidget *filho : APainel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QLabel *>(filho) || qobject_cast<QPushButton *>(filho))
+            controles << filho;
+    std::sort(controles.begin(), controles.end(), [](const QWidget *A, const QWidget *B) { return A->x() < B->x(); });
+    for (QWidget *controle : controles) {
+        int precisa = controle->sizeHint().width();
+        // A button's size hint leaves its text touching the bevel: a character's room on each side.
+        if (qobject_cast<QPushButton *>(controle))
+            precisa += 2 * controle->fontMetrics().averageCharWidth();
+        const int falta = precisa - controle->width();
+        if (falta <= 0)
+            continue;
+        const int direita = controle->x() + controle->width();
+        for (QWidget *outro : APainel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (outro != controle && outro->x() >= direita && NaMesmaLinha(outro, controle))
+                outro->move(outro->x() + falta, outro->y());
+        controle->resize(controle->width() + falta, controle->height());
+    }
+}
 } // namespace
+
+QString TNFCeUtilViewMain::TituloDasMensagens()
+{
+    return QStringLiteral("ZEQ - Utilitário");
+}
 
 TNFCeUtilViewMain::TDialogos TNFCeUtilViewMain::DialogosPadrao()
 {
@@ -31,13 +73,13 @@ TNFCeUtilViewMain::TDialogos TNFCeUtilViewMain::DialogosPadrao()
         return QFileDialog::getExistingDirectory(AParent, QString(), AInicio);
     };
     dialogos.Mensagem = [](QWidget *AParent, const QString &ATexto) {
-        QMessageBox::information(AParent, QApplication::applicationDisplayName(), ATexto);
+        QMessageBox::information(AParent, TituloDasMensagens(), ATexto);
     };
     dialogos.Erro = [](QWidget *AParent, const QString &ATexto) {
-        QMessageBox::critical(AParent, QApplication::applicationDisplayName(), ATexto);
+        QMessageBox::critical(AParent, TituloDasMensagens(), ATexto);
     };
     dialogos.Confirmar = [](QWidget *AParent, const QString &ATexto) {
-        return QMessageBox::question(AParent, QApplication::applicationDisplayName(), ATexto,
+        return QMessageBox::question(AParent, TituloDasMensagens(), ATexto,
                                      QMessageBox::Yes | QMessageBox::No)
                == QMessageBox::Yes;
     };
@@ -52,6 +94,8 @@ TNFCeUtilViewMain::TNFCeUtilViewMain(std::shared_ptr<INFCeUtilController> AContr
 {
     FUi->setupUi(this);
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    for (QWidget *painel : {FUi->PanelEmpresa, FUi->Panel2, FUi->Panel3})
+        LargurasSeguemOTexto(painel);
     FController->Components()->Log()->OnLog([this](const QString &AText) { AdicionarLog(AText); });
 
     const QDate hoje = ToQDate(Now());
@@ -70,6 +114,8 @@ TNFCeUtilViewMain::TNFCeUtilViewMain(std::shared_ptr<INFCeUtilController> AContr
 
     CarregarEmpresas();
     AtualizarCaption();
+    if (!AParent)
+        Centralizar();
 }
 
 TNFCeUtilViewMain::~TNFCeUtilViewMain()
@@ -92,6 +138,13 @@ void TNFCeUtilViewMain::AtualizarCaption()
 {
     setWindowTitle(GetVersionInfoValue(QStringLiteral("ProductName")) + QLatin1Char(' ')
                    + GetVersionInfoValue(QStringLiteral("FileVersion")));
+}
+
+void TNFCeUtilViewMain::Centralizar()
+{
+    const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (tela)
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), tela->availableGeometry()));
 }
 
 void TNFCeUtilViewMain::AdicionarLog(const QString &AText)

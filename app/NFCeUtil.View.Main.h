@@ -29,6 +29,8 @@ public:
         std::function<bool(QWidget *AParent, const QString &ATexto)> Confirmar;
     };
     static TDialogos DialogosPadrao();
+    // The title of the window's message boxes (and of the start-up failure's).
+    static QString TituloDasMensagens();
 
     explicit TNFCeUtilViewMain(std::shared_ptr<INFCeUtilController> AController = nullptr, QWidget *AParent = nullptr);
     ~TNFCeUtilViewMain() override;
@@ -45,6 +47,8 @@ public slots:
 private:
     void CarregarEmpresas();
     void AtualizarCaption();
+    // Places the window in the middle of its screen's free area.
+    void Centralizar();
     void AdicionarLog(const QString &AText);
     void AdicionarLogZeq(const QString &AText);
     const TNFCeUtilModeloEmpresa &EmpresaSelecionada() const;

@@ -7,6 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTest>
 
 namespace
 {
@@ -72,6 +79,92 @@ TEST_F(NFCeUtilViewMainTest, StartsOnThePreviousMonthWithTheCompanies)
     EXPECT_EQ(FJanela->windowTitle(), QStringLiteral("Carvontel_NFCe_Premise_Util 1.0.0.0"));
     EXPECT_EQ(Ui().TabDownloadPeriodo->objectName(), QStringLiteral("TabDownloadPeriodo"));
     EXPECT_EQ(Ui().PageUtilitario->currentIndex(), 0);
+}
+
+TEST_F(NFCeUtilViewMainTest, CaptionIsTheProductNameAndVersionAlone)
+{
+    EXPECT_EQ(FJanela->windowTitle(), QStringLiteral("Carvontel_NFCe_Premise_Util 1.0.0.0"));
+    // Qt appends " — <display name>" to every window title once a display name is set.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+TEST_F(NFCeUtilViewMainTest, OpensInTheMiddleOfTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect janela = FJanela->geometry();
+    EXPECT_EQ(janela.size(), QSize(955, 531));
+    EXPECT_LE(qAbs(janela.center().x() - area.center().x()), 1);
+    EXPECT_LE(qAbs(janela.center().y() - area.center().y()), 1);
+    FJanela->show();
+    EXPECT_LE(qAbs(FJanela->geometry().center().x() - area.center().x()), 1);
+}
+
+// With the fonts this machine has (the form's "Segoe UI" is not among them), every text of the
+// window shows whole, and the controls of a row still follow one another without overlapping.
+TEST_F(NFCeUtilViewMainTest, EveryTextShowsWhole)
+{
+    FJanela->show();
+    QStringList cortados;
+    const auto larguraDoTexto = [](const QWidget *AControle, const QString &ATexto) {
+        return AControle->fontMetrics().horizontalAdvance(ATexto);
+    };
+    const auto dentroDaJanela = [this](const QWidget *AControle) {
+        const QRect area(AControle->mapTo(FJanela.get(), QPoint(0, 0)), AControle->size());
+        return FJanela->rect().contains(area);
+    };
+    const QList<QLabel *> rotulos = FJanela->findChildren<QLabel *>();
+    ASSERT_EQ(rotulos.size(), 6);
+    for (const QLabel *rotulo : rotulos) {
+        const QRect conteudo = rotulo->contentsRect();
+        if (larguraDoTexto(rotulo, rotulo->text()) > conteudo.width() || rotulo->fontMetrics().height() > conteudo.height()
+            || !dentroDaJanela(rotulo))
+            cortados << rotulo->objectName();
+    }
+    const QList<QPushButton *> botoes = FJanela->findChildren<QPushButton *>();
+    ASSERT_EQ(botoes.size(), 4);
+    for (const QPushButton *botao : botoes) {
+        QStyleOptionButton opcao;
+        opcao.initFrom(botao);
+        opcao.text = botao->text();
+        // The part of the button that the style leaves for its text, inside the bevel.
+        const QRect conteudo = botao->style()->subElementRect(QStyle::SE_PushButtonContents, &opcao, botao);
+        if (larguraDoTexto(botao, botao->text()) > conteudo.width() || botao->width() < botao->sizeHint().width()
+            || !dentroDaJanela(botao))
+            cortados << botao->objectName();
+    }
+    const QTabBar *abas = Ui().PageUtilitario->tabBar();
+    ASSERT_EQ(abas->count(), 2);
+    for (int i = 0; i < abas->count(); ++i) {
+        QStyleOptionTab opcao;
+        opcao.initFrom(abas);
+        opcao.shape = abas->shape();
+        opcao.rect = abas->tabRect(i);
+        opcao.text = abas->tabText(i);
+        const QRect texto = abas->style()->subElementRect(QStyle::SE_TabBarTabText, &opcao, abas);
+        if (larguraDoTexto(abas, abas->tabText(i)) > texto.width() || opcao.rect.right() >= abas->width())
+            cortados << abas->tabText(i);
+    }
+    EXPECT_TRUE(cortados.isEmpty()) << cortados.join(QStringLiteral(", ")).toStdString();
+
+    // The buttons of the second tab keep their order, apart from one another.
+    const QList<const QPushButton *> linha = {Ui().BtnIntegrarZeq, Ui().BtnImportarMensagensMortas, Ui().BtnConsultarZeq};
+    for (qsizetype i = 1; i < linha.size(); ++i)
+        EXPECT_GT(linha[i]->x(), linha[i - 1]->geometry().right()) << linha[i]->objectName().toStdString();
+    EXPECT_EQ(Ui().BtnIntegrarZeq->geometry(), QRect(375, 30, 106, 29));
+
+    // To look at the window: run this test on a display (xvfb-run, QT_QPA_PLATFORM=xcb) with
+    // CARVONTEL_SCREENSHOT=<file>.png; the screen is saved with each tab in front.
+    const QString foto = qEnvironmentVariable("CARVONTEL_SCREENSHOT");
+    if (!foto.isEmpty()) {
+        for (int i = 0; i < abas->count(); ++i) {
+            Ui().PageUtilitario->setCurrentIndex(i);
+            QTest::qWait(300);
+            QString arquivo = foto;
+            if (i > 0)
+                arquivo.insert(arquivo.lastIndexOf(QLatin1Char('.')), QStringLiteral("-%1").arg(i + 1));
+            EXPECT_TRUE(FJanela->screen()->grabWindow(0).save(arquivo));
+        }
+    }
 }
 
 TEST_F(NFCeUtilViewMainTest, DownloadChecksThePeriodThenWritesTheArchive)
