@@ -3,6 +3,9 @@
 #include "client/Carvontel.Components.Crypto.CipherKit.h"
 #include "platform/Exceptions.h"
 
+#include <QJsonDocument>
+#include <QMetaProperty>
+
 namespace
 {
 QByteArray Enciphered(const QString &APlain)
@@ -73,4 +76,43 @@ TEST(NFCeUtilResourcesTest, FoldersAndObjectOperations)
     const QJsonObject json = TNFCeUtilResources::GetInstance().ToJSONObject();
     EXPECT_EQ(json.value(QStringLiteral("DatabaseHost")).toString(), QStringLiteral("h"));
     EXPECT_FALSE(json.contains(QStringLiteral("DatabasePort")));
+}
+
+namespace
+{
+// Every property of the settings object, by name, as the settings object holds it.
+QVariantMap Valores(const TNFCeUtilResources &ASettings)
+{
+    QVariantMap valores;
+    const QMetaObject &meta = TNFCeUtilResources::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        valores.insert(QString::fromLatin1(meta.property(i).name()), meta.property(i).readOnGadget(&ASettings));
+    return valores;
+}
+} // namespace
+
+// The sample settings file of the documentation names every member the program reads, with its
+// default, and its password in the enciphered form a settings file holds.
+TEST(NFCeUtilResourcesTest, SampleSettingsFileHoldsEveryMemberWithItsDefault)
+{
+    QFile sample(QStringLiteral(NFCEUTIL_SAMPLE_SETTINGS));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray text = sample.readAll();
+    const QJsonObject membros = QJsonDocument::fromJson(text).object();
+
+    const TProgramFolder defaults;
+    defaults.WriteSettings("{}");
+    const QVariantMap padrao = Valores(TNFCeUtilResources::GetInstance());
+    EXPECT_EQ(QStringList(membros.keys()), QStringList(padrao.keys()));
+
+    const TProgramFolder folder;
+    folder.WriteSettings(text);
+    const TNFCeUtilResources &settings = TNFCeUtilResources::GetInstance();
+    EXPECT_EQ(Valores(settings), padrao);
+    // The stored password is what the cipher of existing installations deciphers.
+    const QString guardada = membros.value(QStringLiteral("DatabasePassword")).toString();
+    EXPECT_EQ(guardada, QStringLiteral("QUARTOVELAMIN"));
+    EXPECT_EQ(settings.DatabasePassword, TCarvontelComponentsCryptoCipherKit::New()->Decrypt(guardada));
+    EXPECT_EQ(settings.DatabasePassword, QStringLiteral("$ô8ï×„XßÓ"));
+    EXPECT_EQ(settings.ProxyPassword, QString());
 }
