@@ -42,10 +42,16 @@ protected:
         return list;
     }
 
+    // The object's query. The connection component is asked at every use: a link lost since the
+    // last statement (a restarted server) is opened again before the next one is built, and the
+    // kept query runs on it, since it is the same connection object.
     std::shared_ptr<IOPXQuery> Query()
     {
+        const std::shared_ptr<INFCeUtilComponentsConnection> connection = FComponents->Connection();
         if (!FQuery)
-            FQuery = FComponents->Connection()->Query();
+            FQuery = connection->Query();
+        else
+            connection->Connection();
         return FQuery;
     }
 

@@ -32,6 +32,13 @@ TOPXConnModelFiredacConnection::~TOPXConnModelFiredacConnection()
     FOwnedConnection.reset();
 }
 
+TOPXConnModelFiredacConnection::TOPXConnModelFiredacConnection(const QSqlDatabase &ADatabase)
+    : FOwner(false)
+    , FOwnedConnection(std::make_unique<TOPXSqlConnection>(ADatabase))
+    , FConnection(FOwnedConnection.get())
+{
+}
+
 std::shared_ptr<IOPXConnection> TOPXConnModelFiredacConnection::New()
 {
     auto connection = std::make_shared<TOPXConnModelFiredacConnection>();
@@ -42,6 +49,11 @@ std::shared_ptr<IOPXConnection> TOPXConnModelFiredacConnection::New()
 std::shared_ptr<IOPXConnection> TOPXConnModelFiredacConnection::New(TOPXSqlConnection *AComponent)
 {
     return std::make_shared<TOPXConnModelFiredacConnection>(AComponent);
+}
+
+std::shared_ptr<IOPXConnection> TOPXConnModelFiredacConnection::New(const QSqlDatabase &ADatabase)
+{
+    return std::make_shared<TOPXConnModelFiredacConnection>(ADatabase);
 }
 
 std::shared_ptr<IOPXConnectionEvents> TOPXConnModelFiredacConnection::Events()

@@ -7,7 +7,9 @@
 
 // One connection class for every engine. An owning connection creates its physical connection
 // and configures it from its parameters at each Connect that finds it closed; a wrapping
-// connection only switches a physical connection that its creator configured and owns.
+// connection only switches a physical connection that its creator configured and owns: a
+// TOPXSqlConnection, or a Qt SQL connection opened by other code. Either is reopened with its own
+// settings when Connect finds its link closed (after a lost link, for instance).
 class TOPXConnModelFiredacConnection : public IOPXConnection,
                                        public std::enable_shared_from_this<TOPXConnModelFiredacConnection>
 {
@@ -15,10 +17,14 @@ public:
     // Use New: the parameters object needs the connection's own reference.
     TOPXConnModelFiredacConnection();
     explicit TOPXConnModelFiredacConnection(TOPXSqlConnection *AComponent);
+    explicit TOPXConnModelFiredacConnection(const QSqlDatabase &ADatabase);
     ~TOPXConnModelFiredacConnection() override;
 
     static std::shared_ptr<IOPXConnection> New();
     static std::shared_ptr<IOPXConnection> New(TOPXSqlConnection *AComponent);
+    // Wraps a Qt SQL connection that its creator configured (and may have opened); it stays the
+    // creator's: registered and as it is when the wrapper dies.
+    static std::shared_ptr<IOPXConnection> New(const QSqlDatabase &ADatabase);
 
     std::shared_ptr<IOPXConnectionEvents> Events() override;
     TOPXSqlConnection *Component() override { return FConnection; }

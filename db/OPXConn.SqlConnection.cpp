@@ -2,8 +2,13 @@
 
 #include <QAtomicInteger>
 #include <QLibrary>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include "platform/Format.h"
 
@@ -71,6 +76,80 @@ QString PgQuote(const QString &value)
 }
 
 QAtomicInteger<quint64> ConnectionCounter;
+
+// The driver id of a Qt SQL driver, for a connection made by somebody else.
+QString DriverIdOfQtDriver(const QString &qtDriver)
+{
+    if (qtDriver == QLatin1String("QMARIADB"))
+        return OPXDriverConnDriverId(TOPXDriverConn::opxMySql);
+    for (TOPXDriverConn engine : {TOPXDriverConn::opxFirebird, TOPXDriverConn::opxPostgres, TOPXDriverConn::opxMySql,
+                                  TOPXDriverConn::opxSQLite, TOPXDriverConn::opxMSSQL}) {
+        if (OPXQtDriverOf(engine) == qtDriver)
+            return OPXDriverConnDriverId(engine);
+    }
+    return {};
+}
+
+// The ODBC handle (statement or connection) that QODBC hands out, or null.
+SQLHANDLE OdbcHandle(const QVariant &handle)
+{
+    // Registered as "SQLHANDLE", an alias of void*.
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE *>(handle.constData());
+}
+
+// Whether a diagnostic record of the handle carries an SQLSTATE of class 08 (connection
+// exception: 08S01 communication link failure, 08003 connection not open, 08001 ...). Qt's ODBC
+// driver keeps only the text and the native code of a failure; the records stay on the handle
+// until its next call, so the SQLSTATE is read from there.
+bool OdbcConnectionException(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    if (!handle)
+        return false;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRec(handleType, handle, record, state, &native, nullptr, 0, &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            return false;
+        if (state[0] == '0' && state[1] == '8')
+            return true;
+    }
+}
+
+// Whether the ODBC driver marks its connection dead (SQL_ATTR_CONNECTION_DEAD, which asks the
+// driver's own state and sends nothing to the server). psqlODBC reports some failures on a dropped
+// link with a general SQLSTATE (a failed internal savepoint inside a transaction, S1000) and only
+// its connection state tells. Read after the diagnostics: a call on the handle clears them.
+bool OdbcConnectionDead(SQLHANDLE connection)
+{
+    if (!connection)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN r = SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) && dead == SQL_CD_TRUE;
+}
+
+// What drivers say when the link is gone, where no code reaches us: libpq, psqlODBC, the ODBC
+// standard text of 08S01 (FreeTDS among others), FreeTDS's own read/write failures, MySQL and
+// Firebird.
+bool LostLinkText(const QString &text)
+{
+    static const char *const phrases[] = {
+        "server closed the connection",       "no connection to the server",     "could not send data to server",
+        "could not receive data from server", "connection has been lost",        "due to the connection lost",
+        "communication link failure",         "unexpected eof from the server",  "read from the server failed",
+        "write to the server failed",         "lost connection to mysql server", "mysql server has gone away",
+        "connection lost to database",        "connection shutdown",
+    };
+    for (const char *phrase : phrases) {
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 TOPXDriverLink::TOPXDriverLink(const QString &ADriverID, const QString &AQtDriver)
@@ -85,9 +164,19 @@ TOPXSqlConnection::TOPXSqlConnection()
 {
 }
 
+TOPXSqlConnection::TOPXSqlConnection(const QSqlDatabase &ADatabase)
+    : FDriverName(DriverIdOfQtDriver(ADatabase.driverName()))
+    , FConnectionName(ADatabase.connectionName())
+    , FDatabase(ADatabase)
+    , FAdopted(true)
+{
+}
+
 TOPXSqlConnection::~TOPXSqlConnection()
 {
-    Close();
+    // A given Qt connection is left as its creator will find it.
+    if (!FAdopted)
+        Close();
 }
 
 TOPXDriverConn TOPXSqlConnection::Engine() const
@@ -135,6 +224,15 @@ void TOPXSqlConnection::Open()
 {
     if (Connected())
         return;
+    if (FAdopted) {
+        if (!FDatabase.open()) {
+            const QString text = ErrorText(FDatabase.lastError());
+            FDatabase.close();
+            throw EDatabaseError(Format("Cannot connect to the database %s: %s", FConnectionName, text));
+        }
+        FTxDepth = 0;
+        return;
+    }
     const TOPXDriverConn engine = Engine();
     if (engine == TOPXDriverConn::opxOracle || engine == TOPXDriverConn::opxMongoDB)
         throw EDatabaseError(Format("There is no %s driver on this platform: %s databases cannot be reached.",
@@ -205,7 +303,10 @@ void TOPXSqlConnection::Configure(TOPXDriverConn AEngine, const QString &AQtDriv
 
 void TOPXSqlConnection::Close()
 {
-    if (FDatabase.isValid()) {
+    FTransactionLost = false;
+    if (FAdopted) {
+        FDatabase.close();
+    } else if (FDatabase.isValid()) {
         FDatabase.close();
         FDatabase = QSqlDatabase();
         QSqlDatabase::removeDatabase(FConnectionName);
@@ -213,22 +314,63 @@ void TOPXSqlConnection::Close()
     FTxDepth = 0;
 }
 
-void TOPXSqlConnection::RaiseError(const QSqlError &AError)
+bool TOPXSqlConnection::LinkLost(const QSqlError &AError, const QSqlResult *AResult) const
 {
-    throw EDatabaseError(ErrorText(AError));
+    // SQLite runs in the process: there is no link to lose.
+    if (!FDatabase.isValid() || FDatabase.driverName() == QLatin1String("QSQLITE"))
+        return false;
+    // The driver saw the link die and closed itself (QPSQL does).
+    if (!FDatabase.isOpen())
+        return true;
+    if (LostLinkText(AError.databaseText()) || LostLinkText(AError.driverText()))
+        return true;
+    const QString driver = FDatabase.driverName();
+    if (driver == QLatin1String("QODBC")) {
+        // Not Qt's error kind: QODBC files any failed fetch (a conversion error, say) as a
+        // connection error. The SQLSTATE and the driver's own state are exact.
+        const SQLHANDLE connection = OdbcHandle(FDatabase.driver()->handle());
+        return (AResult && OdbcConnectionException(SQL_HANDLE_STMT, OdbcHandle(AResult->handle())))
+               || OdbcConnectionException(SQL_HANDLE_DBC, connection) || OdbcConnectionDead(connection);
+    }
+    if (driver == QLatin1String("QPSQL")) {
+        // QPSQL's native code is the SQLSTATE: class 08, or the server shutting the session down.
+        const QString state = AError.nativeErrorCode();
+        return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+               || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+    }
+    return AError.type() == QSqlError::ConnectionError;
+}
+
+void TOPXSqlConnection::RaiseError(const QSqlError &AError, const QSqlResult *AResult)
+{
+    const QString text = ErrorText(AError);
+    if (LinkLost(AError, AResult))
+        DropLink();
+    throw EDatabaseError(text);
+}
+
+void TOPXSqlConnection::DropLink()
+{
+    // The Qt connection stays registered (a query that saw the failure may still hold a result of
+    // it); the next Open configures it again and reconnects.
+    FDatabase.close();
+    if (FTxDepth > 0)
+        FTransactionLost = true;
+    FTxDepth = 0;
 }
 
 void TOPXSqlConnection::ExecDirect(const QString &ASql)
 {
     QSqlQuery query(FDatabase);
     if (!query.exec(ASql))
-        RaiseError(query.lastError());
+        RaiseError(query.lastError(), query.result());
 }
 
 void TOPXSqlConnection::StartTransaction()
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Connection is not active"));
+    FTransactionLost = false;
     if (FTxDepth == 0) {
         if (!FDatabase.transaction())
             RaiseError(FDatabase.lastError());
@@ -243,6 +385,11 @@ void TOPXSqlConnection::StartTransaction()
 
 void TOPXSqlConnection::Commit()
 {
+    if (FTransactionLost) {
+        FTransactionLost = false;
+        throw EDatabaseError(
+            QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
+    }
     if (FTxDepth == 0)
         return;
     if (FTxDepth == 1) {
@@ -256,6 +403,8 @@ void TOPXSqlConnection::Commit()
 
 void TOPXSqlConnection::Rollback()
 {
+    // A transaction whose link dropped was rolled back by the server already.
+    FTransactionLost = false;
     if (FTxDepth == 0)
         return;
     // The transaction counts as ended even when the engine refuses: a rollback that fails has

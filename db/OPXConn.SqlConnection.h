@@ -8,6 +8,12 @@
 // SQL Server goes through ODBC: the connection string is built here, every value brace-quoted,
 // so a password holding ";" or "}" reaches the server intact. Oracle and MongoDB have no driver
 // on this platform and refuse to connect with a message that says so.
+//
+// A link that the server or the network dropped is noticed by the failure it causes (a statement,
+// a transaction operation): the connection then closes itself, so Connected() answers false and the
+// next Open makes a fresh link. The failing operation still fails with the engine's own text;
+// nothing is repeated behind the caller's back. Some drivers (QODBC) keep reporting themselves open
+// after the server went away, so only the failure can tell.
 
 #include <QList>
 #include <QSqlDatabase>
@@ -18,6 +24,7 @@
 #include "db/OPXConn.Model.Interfaces.h"
 
 class QSqlError;
+class QSqlResult;
 
 // Binds an engine's physical driver: the Qt SQL driver that serves the driver id and the client
 // library to use. For SQL Server the vendor library is the ODBC driver (a name registered with the
@@ -48,6 +55,10 @@ class TOPXSqlConnection
 {
 public:
     TOPXSqlConnection();
+    // Runs on a Qt SQL connection that somebody else created and configured: Open and Close only
+    // switch it (open() reuses its own settings, so a dropped link is reopened as it was first
+    // made), the driver name follows its Qt driver, and it stays registered after this object dies.
+    explicit TOPXSqlConnection(const QSqlDatabase &ADatabase);
     ~TOPXSqlConnection();
     TOPXSqlConnection(const TOPXSqlConnection &) = delete;
     TOPXSqlConnection &operator=(const TOPXSqlConnection &) = delete;
@@ -87,12 +98,21 @@ public:
     QSqlDatabase &Database() { return FDatabase; }
     const QString &ConnectionName() const { return FConnectionName; }
 
-    // Raises EDatabaseError with the engine's own text.
-    [[noreturn]] static void RaiseError(const QSqlError &AError);
+    // Raises EDatabaseError with the engine's own text for a failure on this connection (of the
+    // statement AResult ran, when given). A failure that shows the link to the server is gone
+    // closes the connection first.
+    [[noreturn]] void RaiseError(const QSqlError &AError, const QSqlResult *AResult = nullptr);
+    // Whether the failure shows that the link to the server is gone: a driver that closed itself,
+    // a driver's own lost-link text, for ODBC an SQLSTATE of class 08 or a driver that marks its
+    // connection dead, for PostgreSQL an SQLSTATE of class 08 or of a server shutdown, for the
+    // other server engines Qt's connection-error kind. Never for SQLite.
+    bool LinkLost(const QSqlError &AError, const QSqlResult *AResult = nullptr) const;
 
 private:
     void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
     void ExecDirect(const QString &ASql);
+    // Closes a link that is gone; an open transaction went with it.
+    void DropLink();
 
     QString FDriverName;
     TOPXNameValueList FParams;
@@ -100,7 +120,12 @@ private:
     const TOPXDriverLink *FDriverLink = nullptr;
     QString FConnectionName;
     QSqlDatabase FDatabase;
+    // The Qt connection was given, not made here (see the second constructor).
+    bool FAdopted = false;
     int FTxDepth = 0;
+    // The link dropped inside a transaction that the caller has not ended yet: a Commit must not
+    // report success for it.
+    bool FTransactionLost = false;
 };
 
 // The ODBC connection string for SQL Server: the driver and then "Server", "Port", "Database",

@@ -141,11 +141,11 @@ QList<TOPXFieldDef> FieldDefsOf(const QSqlRecord &record)
 }
 
 // Runs one statement with bound values already in place, or as plain text when `prepared` is false.
-void Run(QSqlQuery &query, bool prepared, const QString &text)
+void Run(TOPXSqlConnection &conn, QSqlQuery &query, bool prepared, const QString &text)
 {
     const bool ok = prepared ? query.exec() : query.exec(text);
     if (!ok)
-        TOPXSqlConnection::RaiseError(query.lastError());
+        conn.RaiseError(query.lastError(), query.result());
 }
 } // namespace
 
@@ -194,15 +194,15 @@ QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn)
             const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
             text += Literal(query.driver(), BindValue(p.DataType(), p.Value(), engine)) + FParsed.Pieces[k + 1];
         }
-        Run(query, false, text);
+        Run(conn, query, false, text);
     } else {
         if (!query.prepare(FParsed.PositionalText()))
-            TOPXSqlConnection::RaiseError(query.lastError());
+            conn.RaiseError(query.lastError(), query.result());
         for (const QString &name : FParsed.Occurrences) {
             const TParam &p = *FParams.FindParam(name);
             query.addBindValue(BindValue(p.DataType(), p.Value(), engine));
         }
-        Run(query, true, QString());
+        Run(conn, query, true, QString());
     }
     return query;
 }
@@ -226,7 +226,7 @@ void TOPXSqlQuery::Open()
         rows << std::move(row);
     }
     if (query.lastError().isValid())
-        TOPXSqlConnection::RaiseError(query.lastError());
+        conn.RaiseError(query.lastError(), query.result());
     // One result set at a time on some engines (FreeTDS): done with this one.
     query.finish();
     SetData(defs, std::move(rows));
@@ -272,20 +272,20 @@ void TOPXSqlQuery::Execute(int ATimes, int AOffset)
                 batch += text;
                 batch += QLatin1String(";\n");
                 if (++inBatch == LiteralRowsPerMessage || row == ATimes - 1) {
-                    Run(query, false, batch);
+                    Run(conn, query, false, batch);
                     batch.clear();
                     inBatch = 0;
                 }
             }
         } else {
             if (!query.prepare(FParsed.PositionalText()))
-                TOPXSqlConnection::RaiseError(query.lastError());
+                conn.RaiseError(query.lastError(), query.result());
             for (int row = AOffset; row < ATimes; ++row) {
                 for (int k = 0; k < FParsed.Occurrences.size(); ++k) {
                     const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
                     query.bindValue(k, BindValue(p.DataType(), p.Values(row), engine));
                 }
-                Run(query, true, QString());
+                Run(conn, query, true, QString());
             }
         }
         query.finish();

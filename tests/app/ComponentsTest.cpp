@@ -2,8 +2,10 @@
 
 #include "app/NFCeUtil.Components.Connection.h"
 #include "app/NFCeUtil.Components.h"
+#include "app/NFCeUtil.DAO.Factory.h"
 #include "client/Carvontel.Client.h"
 #include "platform/Exceptions.h"
+#include "tests/support/PgPrivateCluster.h"
 
 TEST(NFCeUtilComponentsTest, ConnectionOpensOnceAndReconnectsSilently)
 {
@@ -99,4 +101,50 @@ TEST(NFCeUtilComponentsTest, OneRootClientSetForTheEnvironmentAskedFor)
     EXPECT_EQ(second.BaseUrl(), QStringLiteral("https://other.example"));
     EXPECT_EQ(hub->Crypto(), hub->Crypto());
     EXPECT_EQ(hub->Log(), hub->Log());
+}
+
+TEST(NFCeUtilComponentsTest, AnActionAfterARestartOfTheServerWorksWithoutRestartingTheProgram)
+{
+    // A server of the test's own: the shared one serves other tests while this one restarts.
+    TPgPrivateCluster server;
+    ASSERT_TRUE(server.Started()) << server.Failure().toStdString();
+    QStringList log;
+    auto components = TNFCeUtilComponents::New();
+    components->Connection(TNFCeUtilComponentsConnection::New([&] {
+        auto connection = NewConnection();
+        connection->Params()
+            ->Driver(TOPXDriverConn::opxPostgres)
+            ->Server(server.Host())
+            ->Port(server.Port())
+            ->Database(server.Database())
+            ->UserName(server.User());
+        return connection;
+    }));
+    components->Connection()->OnLog([&](const QString &ALine) { log << ALine; });
+    components->Connection()->Query()
+        ->SQL(QStringLiteral("create table carvontel_empresa (id text, nome text, nomeFantasia text, numDocumento text)"))
+        ->ExecSQL();
+    components->Connection()->Query()
+        ->SQL(QStringLiteral("insert into carvontel_empresa values ('e1', 'Loja', 'Loja Centro', '12345678000199')"))
+        ->ExecSQL();
+    // The program's data-access objects live as long as the program.
+    auto empresas = NewDAOFactory(components)->Empresa();
+    ASSERT_EQ(empresas->Listar().size(), 1);
+    const auto connection = components->Connection()->Connection();
+
+    ASSERT_TRUE(server.Restart()) << server.Failure().toStdString();
+
+    // The action that meets the dropped link fails with the server's own message...
+    try {
+        empresas->Listar();
+        FAIL() << "the dropped link went unnoticed";
+    } catch (const EDatabaseError &e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    // ...and the next one runs on a new link, without a new connection object or a log line.
+    const TNFCeUtilModeloEmpresaList lista = empresas->Listar();
+    ASSERT_EQ(lista.size(), 1);
+    EXPECT_EQ(lista.first().Nome, QStringLiteral("Loja"));
+    EXPECT_EQ(components->Connection()->Connection(), connection);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Conectando"), QStringLiteral("Conectado")}));
 }
