@@ -212,6 +212,8 @@ TEST(KTJSONWriterTest, NaNAndInfiniteFloatsAreWrittenAsNull)
     EXPECT_FALSE(object.contains(QStringLiteral("inteiro"))); // a 0 still goes
     EXPECT_EQ(QJsonDocument(object).toJson(QJsonDocument::Compact),
               QByteArray(R"({"reais":[1.5,null],"real":null,"simples":null})"));
+    // The text read back with empty values dropped keeps the nulls the same way.
+    EXPECT_EQ(TKTJSONObjectHelper::FromString(text), object);
 
     TTestNumeros back;
     back.real = 2.5;
