@@ -12,13 +12,14 @@
 #include "client/Produto/Carvontel.Client.Produto.h"
 #include "client/Reinf/Carvontel.Client.Reinf.h"
 #include "client/Report/Carvontel.Client.Report.h"
+#include "platform/Application.h"
 #include "platform/Text.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 
 TCarvontelClient::TCarvontelClient()
-    : FNomeSistema(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+    // The running program's file name also when the root client is made before the Qt
+    // application object (Qt knows no program path until then).
+    : FNomeSistema(AppFileName())
 {
 }
 

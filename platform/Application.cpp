@@ -24,9 +24,10 @@ QString AppPath()
 {
     if (!OverriddenAppPath().isEmpty())
         return OverriddenAppPath();
-    QString path = QCoreApplication::applicationDirPath();
-    if (path.isEmpty()) // no application object yet
-        path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    // Before the application object exists Qt has no path (and warns): the kernel's link to the
+    // running executable gives it then.
+    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                      : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return WithSlash(path);
 }
 
@@ -37,8 +38,8 @@ void SetAppPath(const QString &APath)
 
 QString AppFileName()
 {
-    QString file = QCoreApplication::applicationFilePath();
-    if (file.isEmpty())
-        file = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString file = QCoreApplication::instance()
+                             ? QCoreApplication::applicationFilePath()
+                             : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return QFileInfo(file).fileName();
 }

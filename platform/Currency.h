@@ -17,7 +17,8 @@ struct Currency
         c.Scaled = scaled;
         return c;
     }
-    // Rounds to the nearest 1/10000, halves away from zero.
+    // Rounds to the nearest 1/10000, halves away from zero. Raises EConvertError for NaN and for
+    // a value outside the range (about ±922337203685477.58) instead of giving another amount.
     static Currency FromDouble(double value);
     double ToDouble() const { return double(Scaled) / 10000.0; }
 

@@ -348,13 +348,14 @@ double StrToFloat(const QString &text, const QLocale &locale)
     return value;
 }
 
-bool TryStrToInt64(const QString &text, qint64 &value)
+TIntegerText ParseIntegerText(const QString &text, bool &negative, quint64 &magnitude)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
-    bool negative = false;
+    negative = false;
+    magnitude = 0;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         negative = text[i++] == QLatin1Char('-');
     int base = 10;
@@ -364,10 +365,8 @@ bool TryStrToInt64(const QString &text, qint64 &value)
              && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X')))
         base = 16, i += 2;
     if (i >= n)
-        return false;
-    quint64 acc = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+        return TIntegerText::NotInteger;
+    bool tooLarge = false;
     for (; i < n; ++i) {
         const char16_t ch = text[i].unicode();
         int digit;
@@ -378,12 +377,27 @@ bool TryStrToInt64(const QString &text, qint64 &value)
         else if (base == 16 && ch >= u'A' && ch <= u'F')
             digit = ch - u'A' + 10;
         else
-            return false;
-        if (acc > (limit - quint64(digit)) / quint64(base))
-            return false;
-        acc = acc * quint64(base) + quint64(digit);
+            return TIntegerText::NotInteger;
+        // Past 64 bits the digits are still checked, so that "99...9x" stays "not an integer".
+        if (tooLarge || magnitude > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(base))
+            tooLarge = true;
+        else
+            magnitude = magnitude * quint64(base) + quint64(digit);
     }
-    value = negative ? qint64(0 - acc) : qint64(acc);
+    return tooLarge ? TIntegerText::TooLarge : TIntegerText::Integer;
+}
+
+bool TryStrToInt64(const QString &text, qint64 &value)
+{
+    bool negative;
+    quint64 magnitude;
+    if (ParseIntegerText(text, negative, magnitude) != TIntegerText::Integer)
+        return false;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    if (magnitude > limit)
+        return false;
+    value = negative ? qint64(0 - magnitude) : qint64(magnitude);
     return true;
 }
 

@@ -53,6 +53,15 @@ double StrToFloatDef(const QString &text, double defaultValue, const QLocale &lo
 double StrToFloat(const QString &text, const QLocale &locale = QLocale());
 
 // Text to integer: blanks before, a sign, decimal digits, or hex after "$" or "0x"; nothing after.
+// ParseIntegerText gives the sign and the magnitude of such a text whatever its size: TooLarge
+// when the magnitude needs more than 64 bits (the magnitude is then meaningless).
+enum class TIntegerText
+{
+    NotInteger,
+    Integer,
+    TooLarge
+};
+TIntegerText ParseIntegerText(const QString &text, bool &negative, quint64 &magnitude);
 bool TryStrToInt(const QString &text, int &value);
 bool TryStrToInt64(const QString &text, qint64 &value);
 int StrToIntDef(const QString &text, int defaultValue);

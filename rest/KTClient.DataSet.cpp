@@ -295,8 +295,13 @@ QVariant TKTClientDataSet::ConvertValue(TKTFieldType AType, const QVariant &AVal
             return QString::fromUtf8(AValue.toByteArray());
         return AValue.toString();
     case TKind::Integer: {
-        if (IsFloating(AValue) || AValue.metaType() == QMetaType::fromType<Currency>())
-            return qint64(std::llround(ToDouble(AValue)));
+        if (IsFloating(AValue) || AValue.metaType() == QMetaType::fromType<Currency>()) {
+            // llround of a value beyond the 64-bit range (or NaN) gives an unspecified number.
+            const double rounded = std::round(ToDouble(AValue));
+            if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+                RaiseNotConvertible(AValue, "integer");
+            return qint64(rounded);
+        }
         bool ok = false;
         const qint64 result = AValue.toLongLong(&ok);
         if (!ok)

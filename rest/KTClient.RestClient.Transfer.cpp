@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace
 {
@@ -70,32 +72,6 @@ struct TListDeleter
     void operator()(curl_slist *AList) const { curl_slist_free_all(AList); }
 };
 
-size_t WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser)
-{
-    auto *transfer = static_cast<TKTClientRestClientTransfer *>(AUser);
-    transfer->ResponseBody.append(AData, qsizetype(ASize * ACount));
-    return ASize * ACount;
-}
-
-// Each status line ("HTTP/1.1 404 Not Found") starts a new answer: interim answers, proxy
-// answers and redirects are forgotten, so the last answer's status and headers remain.
-size_t WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser)
-{
-    auto *transfer = static_cast<TKTClientRestClientTransfer *>(AUser);
-    const QByteArray line = QByteArray(AData, qsizetype(ASize * ACount)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        const qsizetype firstBlank = line.indexOf(' ');
-        const qsizetype secondBlank = firstBlank < 0 ? -1 : line.indexOf(' ', firstBlank + 1);
-        transfer->StatusCode = line.mid(firstBlank + 1, secondBlank < 0 ? -1 : secondBlank - firstBlank - 1).toInt();
-        transfer->StatusText = secondBlank < 0 ? QString() : QString::fromLatin1(line.mid(secondBlank + 1));
-        transfer->ResponseHeaders.clear();
-        transfer->ResponseBody.clear();
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        transfer->ResponseHeaders.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
-    return ASize * ACount;
-}
-
 bool HasHeader(const QList<TKTClientRestClientTransfer::THeader> &AHeaders, const QByteArray &AName)
 {
     for (const auto &header : AHeaders)
@@ -105,8 +81,71 @@ bool HasHeader(const QList<TKTClientRestClientTransfer::THeader> &AHeaders, cons
 }
 } // namespace
 
+size_t TKTClientRestClientTransfer::WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser)
+{
+    auto *transfer = static_cast<TKTClientRestClientTransfer *>(AUser);
+    try {
+        transfer->ResponseBody.append(AData, qsizetype(ASize * ACount));
+    } catch (...) {
+        // Anything but the size handed in aborts the transfer (CURLE_WRITE_ERROR).
+        transfer->FCallbackFailure = std::current_exception();
+        return 0;
+    }
+    return ASize * ACount;
+}
+
+size_t TKTClientRestClientTransfer::WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser)
+{
+    auto *transfer = static_cast<TKTClientRestClientTransfer *>(AUser);
+    try {
+        transfer->ReceiveHeader(QByteArray(AData, qsizetype(ASize * ACount)).trimmed());
+    } catch (...) {
+        transfer->FCallbackFailure = std::current_exception();
+        return 0;
+    }
+    return ASize * ACount;
+}
+
+// Each status line ("HTTP/1.1 404 Not Found") starts a new answer: interim answers, proxy
+// answers and redirects are forgotten, so the last answer's status and headers remain.
+void TKTClientRestClientTransfer::ReceiveHeader(const QByteArray &ALine)
+{
+    if (ALine.startsWith("HTTP/")) {
+        const qsizetype firstBlank = ALine.indexOf(' ');
+        const qsizetype secondBlank = firstBlank < 0 ? -1 : ALine.indexOf(' ', firstBlank + 1);
+        StatusCode = ALine.mid(firstBlank + 1, secondBlank < 0 ? -1 : secondBlank - firstBlank - 1).toInt();
+        StatusText = secondBlank < 0 ? QString() : QString::fromLatin1(ALine.mid(secondBlank + 1));
+        ResponseHeaders.clear();
+        ResponseBody.clear();
+    } else if (const qsizetype colon = ALine.indexOf(':'); colon > 0) {
+        ResponseHeaders.append({ALine.left(colon).trimmed(), ALine.mid(colon + 1).trimmed()});
+    }
+}
+
+// The failure of a callback as the client's own error. What was received is dropped first: after
+// memory ran out, the partial body is what gives it back.
+void TKTClientRestClientTransfer::RaiseCallbackFailure()
+{
+    const std::exception_ptr failure = std::exchange(FCallbackFailure, nullptr);
+    ResponseBody.clear();
+    ResponseHeaders.clear();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        throw EKTRestExceptionTransport(QStringLiteral("Out of memory while receiving the answer"),
+                                        CURLE_OUT_OF_MEMORY);
+    } catch (const std::exception &e) {
+        throw EKTRestExceptionTransport(
+            QStringLiteral("Failed while receiving the answer: %1").arg(QString::fromUtf8(e.what())),
+            CURLE_WRITE_ERROR);
+    } catch (...) {
+        throw EKTRestExceptionTransport(QStringLiteral("Failed while receiving the answer"), CURLE_WRITE_ERROR);
+    }
+}
+
 void TKTClientRestClientTransfer::Perform()
 {
+    FCallbackFailure = nullptr;
     GlobalInit();
     StatusCode = 0;
     StatusText.clear();
@@ -207,6 +246,8 @@ void TKTClientRestClientTransfer::Perform()
     }
 
     const CURLcode code = curl_easy_perform(curl);
+    if (FCallbackFailure)
+        RaiseCallbackFailure();
     if (code != CURLE_OK) {
         const QString message = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
         if (code == CURLE_OPERATION_TIMEDOUT)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <cstddef>
+#include <exception>
 #include <optional>
 
 // One HTTP exchange over libcurl: what goes out, exactly as it goes out, and what came back.
@@ -43,7 +45,8 @@ public:
 
     // Sends the request and reads the answer, synchronously. Raises EKTRestExceptionTimeout
     // when the time-out runs out and EKTRestExceptionTransport for any other failure of the
-    // transport; an HTTP error status is not a failure here.
+    // transport, a failure while taking in the answer included (memory running out while the
+    // body grows: there is no size limit of its own); an HTTP error status is not a failure here.
     void Perform();
 
     // First answer header named AName, without regard to case; none when absent.
@@ -57,4 +60,14 @@ public:
     // (empty: the system's store).
     static void SetCertificateAuthorityFile(const QString &AFileName);
     static QString CertificateAuthorityFile();
+
+private:
+    // libcurl's callbacks. An exception must not unwind through libcurl's C code: a callback
+    // keeps it here and makes curl abort the transfer, and Perform reports it afterwards.
+    static size_t WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser);
+    static size_t WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser);
+    void ReceiveHeader(const QByteArray &ALine);
+    [[noreturn]] void RaiseCallbackFailure();
+
+    std::exception_ptr FCallbackFailure;
 };

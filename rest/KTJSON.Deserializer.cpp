@@ -13,6 +13,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -53,6 +54,12 @@ public:
     }
     void Float(double AValue)
     {
+        // JSON has no NaN or infinity: such a value goes out as null, which keeps the document
+        // readable (the float-to-text form "NAN" or "INF" would make the whole body invalid).
+        if (!std::isfinite(AValue)) {
+            Null();
+            return;
+        }
         Separate();
         Out += FloatText(AValue);
     }
@@ -193,6 +200,11 @@ public:
     }
     void Float(double AValue)
     {
+        // As in the text form, and null is not an empty value: the member stays.
+        if (!std::isfinite(AValue)) {
+            Null();
+            return;
+        }
         // The value the text form would read back as (15 significant digits). Most values
         // already have no more digits than that, which the shortest form tells cheaply.
         char buffer[64];

@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -85,8 +86,15 @@ private:
             break;
         case TKTPropertyKind::pkObject:
             if (AValue.isObject()) {
+                // The nested object is filled as a copy; the copy goes back also when one of its
+                // members fails, so that what was read before the failure stays (at every level).
                 QVariant current = AProperty.Property.readOnGadget(AObject.Instance);
-                Fill(TKTObjectRef(current.data(), AProperty.ObjectClass), AValue.toObject());
+                try {
+                    Fill(TKTObjectRef(current.data(), AProperty.ObjectClass), AValue.toObject());
+                } catch (...) {
+                    Write(AObject, AProperty, current);
+                    throw;
+                }
                 Write(AObject, AProperty, current);
             }
             break;
@@ -121,38 +129,160 @@ private:
         }
     }
 
-    // 64-bit properties take the whole value; the others what fits in 32 bits. Text that is not
-    // an integer (12.5, "abc") gives 0.
+    // An integer property takes the value exactly when it is an integer (a JSON integer, or text
+    // in integer form) that the property's type can hold. A value that is not an integer (12.5,
+    // "abc") gives 0. An integer the type cannot hold never becomes another number: an int
+    // property, which converts as a 32-bit integer, takes 0 as for any other text that is not a
+    // valid 32-bit integer; every other integer type raises a conversion error.
     static QVariant IntegerValue(const TKTRttiProperty &AProperty, const QJsonValue &AValue)
     {
-        if (AValue.isDouble() && !(AProperty.Is64Bit && AProperty.IsUnsigned)) {
-            // A JSON integer as it is; a number with a fraction is not an integer.
+        const TExactInteger exact = ExactInteger(AValue);
+        if (exact.Kind == TExactInteger::NotInteger)
+            return QVariant(AProperty.Type);
+        if (AProperty.Type.id() == QMetaType::Int && !FitsInteger(AProperty.Type, exact))
+            return QVariant(AProperty.Type);
+        return CheckedInteger(AProperty.Type, exact, AValue);
+    }
+
+    // An integer as sign and magnitude, wide enough for every 64-bit type.
+    struct TExactInteger
+    {
+        enum TKind
+        {
+            NotInteger,
+            Exact,
+            // More than 64 bits.
+            TooLarge,
+            // An integer beyond the signed 64-bit range that the JSON parser kept only as a
+            // double: its digits are gone (Magnitude is the double's).
+            DigitsLost
+        };
+        TKind Kind = NotInteger;
+        bool Negative = false;
+        quint64 Magnitude = 0;
+    };
+
+    static TExactInteger ExactInteger(const QJsonValue &AValue)
+    {
+        TExactInteger result;
+        if (AValue.isDouble()) {
             const QVariant raw = AValue.toVariant();
-            qint64 value = raw.typeId() == QMetaType::LongLong ? raw.toLongLong() : 0;
-            if (!AProperty.Is64Bit && (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
-                value = 0;
-            QVariant result(value);
-            result.convert(AProperty.Type);
+            if (raw.typeId() == QMetaType::LongLong) {
+                const qint64 value = raw.toLongLong();
+                result.Kind = TExactInteger::Exact;
+                result.Negative = value < 0;
+                result.Magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+                return result;
+            }
+            // The parser makes a JSON integer that fits in 64 signed bits a 64-bit integer; a
+            // whole double beyond that range is an integer whose digits were lost.
+            const double value = AValue.toDouble();
+            if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) >= kTwoTo63) {
+                result.Kind = TExactInteger::DigitsLost;
+                result.Negative = value < 0;
+                result.Magnitude = std::fabs(value) >= kTwoTo64 ? std::numeric_limits<quint64>::max()
+                                                                 : quint64(std::fabs(value));
+            }
             return result;
         }
-        const QString text = JsonValueText(AValue);
-        QVariant result;
-        if (AProperty.Is64Bit) {
-            qint64 value = 0;
-            if (AProperty.IsUnsigned) {
-                bool ok = false;
-                const quint64 unsignedValue = text.toULongLong(&ok);
-                result = ok ? QVariant(unsignedValue) : QVariant(quint64(0));
-            } else {
-                result = QVariant(TryStrToInt64(text, value) ? value : qint64(0));
+        if (AValue.isString()) {
+            switch (ParseIntegerText(AValue.toString(), result.Negative, result.Magnitude)) {
+            case TIntegerText::Integer:
+                result.Kind = TExactInteger::Exact;
+                break;
+            case TIntegerText::TooLarge:
+                result.Kind = TExactInteger::TooLarge;
+                break;
+            case TIntegerText::NotInteger:
+                break;
             }
-        } else {
-            int value = 0;
-            result = QVariant(TryStrToInt(text, value) ? value : 0);
         }
-        result.convert(AProperty.Type);
         return result;
     }
+
+    static bool IsSignedInteger(QMetaType AType)
+    {
+        switch (AType.id()) {
+        case QMetaType::UChar:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Char16:
+        case QMetaType::Char32:
+            return false;
+        case QMetaType::Char:
+            return std::numeric_limits<char>::is_signed;
+        default:
+            return true;
+        }
+    }
+
+    static bool FitsInteger(QMetaType AType, const TExactInteger &AValue)
+    {
+        if (AValue.Kind != TExactInteger::Exact)
+            return false;
+        const int bits = int(AType.sizeOf()) * 8;
+        const bool isSigned = IsSignedInteger(AType);
+        if (AValue.Negative)
+            return AValue.Magnitude == 0 || (isSigned && AValue.Magnitude <= quint64(1) << (bits - 1));
+        const quint64 max = isSigned ? (quint64(1) << (bits - 1)) - 1
+                                     : (bits >= 64 ? std::numeric_limits<quint64>::max() : (quint64(1) << bits) - 1);
+        return AValue.Magnitude <= max;
+    }
+
+    // The type's name as the conversion messages give it.
+    static QString IntegerTypeName(QMetaType AType)
+    {
+        const bool isSigned = IsSignedInteger(AType);
+        switch (AType.sizeOf()) {
+        case 1:
+            return isSigned ? QStringLiteral("ShortInt") : QStringLiteral("Byte");
+        case 2:
+            return isSigned ? QStringLiteral("SmallInt") : QStringLiteral("Word");
+        case 4:
+            return isSigned ? QStringLiteral("Integer") : QStringLiteral("Cardinal");
+        default:
+            return isSigned ? QStringLiteral("Int64") : QStringLiteral("UInt64");
+        }
+    }
+
+    // The value as AType, or EConvertError when AType cannot hold it exactly.
+    static QVariant CheckedInteger(QMetaType AType, const TExactInteger &AValue, const QJsonValue &AJson)
+    {
+        if (!FitsInteger(AType, AValue)) {
+            // A 64-bit unsigned property could have held the lost digits: the number was there,
+            // only not exactly.
+            if (AValue.Kind == TExactInteger::DigitsLost && !AValue.Negative && !IsSignedInteger(AType)
+                && AType.sizeOf() == 8 && AValue.Magnitude >= quint64(kTwoTo63))
+                throw EConvertError(Format(QStringLiteral("'%s' is too large to be read exactly as %s"),
+                                           JsonValueText(AJson), IntegerTypeName(AType)));
+            throw EConvertError(Format(QStringLiteral("'%s' is out of the range of %s"), JsonValueText(AJson),
+                                       IntegerTypeName(AType)));
+        }
+        QVariant result = AValue.Negative ? QVariant(qint64(0 - AValue.Magnitude)) : QVariant(AValue.Magnitude);
+        result.convert(AType);
+        return result;
+    }
+
+    // An integer element of a list or an array: one that is not an integer raises the
+    // conversion's own error (the platform's text conversion for arrays, the JSON value
+    // conversion for lists); one that does not fit raises too.
+    static QVariant IntegerElement(QMetaType AType, const QJsonValue &AElement, bool AFromText)
+    {
+        TExactInteger exact = ExactInteger(AElement);
+        if (exact.Kind == TExactInteger::NotInteger) {
+            const qint64 value =
+                AFromText ? StrToInt64(JsonValueText(AElement)) : TKTJSONValueHelper::ValueAsInt64(AElement);
+            exact.Kind = TExactInteger::Exact;
+            exact.Negative = value < 0;
+            exact.Magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+        }
+        return CheckedInteger(AType, exact, AElement);
+    }
+
+    static constexpr double kTwoTo63 = 9223372036854775808.0;
+    static constexpr double kTwoTo64 = 18446744073709551616.0;
 
     // The text with "." read as the user's decimal separator, converted with the user's locale.
     static double LocaleFloat(QString AText, double ADefault)
@@ -167,8 +297,12 @@ private:
     {
         if (AType == QMetaType::fromType<Currency>())
             return QVariant::fromValue(Currency::FromDouble(AValue));
-        if (AType.id() == QMetaType::Float)
+        if (AType.id() == QMetaType::Float) {
+            if (std::isfinite(AValue) && std::fabs(AValue) > double(std::numeric_limits<float>::max()))
+                throw EConvertError(
+                    Format(QStringLiteral("'%s' is out of the range of Single"), FloatToStr(AValue, QLocale::c())));
             return QVariant(float(AValue));
+        }
         return QVariant(AValue);
     }
 
@@ -206,10 +340,22 @@ private:
         Write(AObject, AProperty, value);
     }
 
-    // Appends to what the list already holds.
+    // Appends to what the list already holds. When an element fails, the elements appended before
+    // it stay in the list; the failing one is not appended.
     void AppendList(TKTObjectRef AObject, const TKTRttiProperty &AProperty, const QJsonArray &AArray)
     {
         QVariant list = AProperty.Property.readOnGadget(AObject.Instance);
+        try {
+            AppendElements(list, AProperty, AArray);
+        } catch (...) {
+            Write(AObject, AProperty, list);
+            throw;
+        }
+        Write(AObject, AProperty, list);
+    }
+
+    void AppendElements(QVariant &AList, const TKTRttiProperty &AProperty, const QJsonArray &AArray)
+    {
         const QMetaSequence &sequence = AProperty.Sequence;
         for (const QJsonValue &element : AArray) {
             QVariant item(AProperty.ElementType);
@@ -229,9 +375,8 @@ private:
             default:
                 item = ScalarElement(AProperty.ElementType, AProperty.ElementKind, element, false);
             }
-            sequence.addValueAtEnd(list.data(), item.constData());
+            sequence.addValueAtEnd(AList.data(), item.constData());
         }
-        Write(AObject, AProperty, list);
     }
 
     // A new array of the JSON array's length replaces the property's value.
@@ -256,11 +401,7 @@ private:
             result = AFromText ? JsonValueText(AElement) : TKTJSONValueHelper::ValueAsString(AElement);
             break;
         case TKTPropertyKind::pkInteger:
-            if (AFromText)
-                result = StrToInt64(JsonValueText(AElement));
-            else
-                result = TKTJSONValueHelper::ValueAsInt64(AElement);
-            break;
+            return IntegerElement(AType, AElement, AFromText);
         case TKTPropertyKind::pkFloat: {
             double value;
             if (AFromText) {

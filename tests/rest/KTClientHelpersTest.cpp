@@ -245,6 +245,23 @@ TEST(KTClientDataSet, ValuesAreConvertedToTheFieldsType)
     EXPECT_THROW(dataSet.Value(QStringLiteral("missing")), EArgumentException);
 }
 
+// A float too large for an integer or money field raises instead of storing another number.
+TEST(KTClientDataSet, FloatsBeyondAFieldsRangeRaise)
+{
+    TKTClientDataSet dataSet;
+    dataSet.AddField(QStringLiteral("i"), TKTFieldType::ftInteger).AddField(QStringLiteral("c"), TKTFieldType::ftCurrency);
+    dataSet.Append();
+    dataSet.SetValue(0, 2.5);
+    dataSet.SetValue(1, 922337203685.25);
+    EXPECT_EQ(dataSet.Value(0), QVariant(qint64(3)));
+    EXPECT_EQ(dataSet.Value(1).value<Currency>().Scaled, 9223372036852500LL);
+    for (const double value : {1e19, -1e19, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_THROW(dataSet.SetValue(0, value), EConvertError) << value;
+        EXPECT_THROW(dataSet.SetValue(1, value / 1000.0), EConvertError) << value;
+    }
+    EXPECT_EQ(dataSet.Value(0), QVariant(qint64(3)));
+}
+
 TEST(KTClientDataSet, ModelShowsFieldsAsColumnsAndRecordsAsRows)
 {
     TKTClientDataSet dataSet = SampleDataSet();

@@ -252,3 +252,148 @@ TEST(KTJSONReaderTest, RoundTripOfAFullModel)
     back.valor = nota.valor;
     EXPECT_EQ(back, nota);
 }
+
+namespace
+{
+// The message of the error that filling AObject from AText raises; empty when none.
+template <class T>
+QString ReadError(T &AObject, const char *AText)
+{
+    try {
+        TKTJSONDefault::Serializer<T>(true)->JsonObjectToObject(AObject, Parse(AText));
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+TTestLinha Linha(const char *ANome)
+{
+    TTestLinha linha;
+    linha.nome = QString::fromUtf8(ANome);
+    return linha;
+}
+
+QStringList Nomes(const QList<TTestLinha> &ALinhas)
+{
+    QStringList nomes;
+    for (const TTestLinha &linha : ALinhas)
+        nomes << linha.nome;
+    return nomes;
+}
+
+const QString kDataInvalida = QStringLiteral("Error on read property data from json: Invalid argument to date encode");
+QString Prefixo(const char *AProperty)
+{
+    return QStringLiteral("Error on read property %1 from json: ").arg(QLatin1String(AProperty));
+}
+} // namespace
+
+// A failure deep inside keeps what was read before it at every level: the members of the outer
+// and of the nested objects, and the list elements before the failing one (which is not added).
+TEST(KTJSONReaderTest, AFailureLeavesTheObjectPartlyFilledAtEveryLevel)
+{
+    struct Case
+    {
+        const char *json;
+        QString error;
+        QString texto, rotulo, linhaNome;
+        QStringList linhas, linhasInternas;
+    };
+    const Case cases[] = {
+        {R"({"texto":"a","interno":{"rotulo":"r","linha":{"nome":"n","data":"2021-04-31"}},"linhas":[{"nome":"z"}]})",
+         Prefixo("interno") + Prefixo("linha") + kDataInvalida, "a", "r", "n", {"antes"}, {"antes interno"}},
+        {R"({"texto":"a","linhas":[{"nome":"x"},{"nome":"y","data":"2020-02-30"},{"nome":"w"}]})",
+         Prefixo("linhas") + kDataInvalida, "a", "", "", {"antes", "x"}, {"antes interno"}},
+        // Properties go in declaration order (texto, interno, linhas): those after the failing one
+        // are not read.
+        {R"({"linhas":[{"nome":"w"}],"interno":{"rotulo":"r","linhas":[{"nome":"x"},{"nome":"y","data":"2020-02-30"}]},"texto":"b"})",
+         Prefixo("interno") + Prefixo("linhas") + kDataInvalida, "b", "r", "", {"antes"}, {"antes interno", "x"}},
+        {R"({"texto":"a","interno":{"rotulo":"r","linha":{"nome":"n"},"linhas":[{"nome":"x"}]},"linhas":[{"nome":"y"}]})",
+         QString(), "a", "r", "n", {"antes", "y"}, {"antes interno", "x"}},
+    };
+    for (const Case &c : cases) {
+        TTestParcial parcial;
+        parcial.linhas = {Linha("antes")};
+        parcial.interno.linhas = {Linha("antes interno")};
+        EXPECT_EQ(ReadError(parcial, c.json), c.error) << c.json;
+        EXPECT_EQ(parcial.texto, c.texto) << c.json;
+        EXPECT_EQ(parcial.interno.rotulo, c.rotulo) << c.json;
+        EXPECT_EQ(parcial.interno.linha.nome, c.linhaNome) << c.json;
+        EXPECT_EQ(Nomes(parcial.linhas), c.linhas) << c.json;
+        EXPECT_EQ(Nomes(parcial.interno.linhas), c.linhasInternas) << c.json;
+    }
+}
+
+// A number never turns into another number: it is read exactly, or it gives the error of its
+// property. Only the int rule stays: what is not a valid 32-bit integer gives 0.
+TEST(KTJSONReaderTest, NumbersOutsideTheirPropertyRaiseInsteadOfBecomingOthers)
+{
+    struct Case
+    {
+        const char *json;
+        const char *property;
+        QVariant expected; // when no error
+        QString error;
+    };
+    const auto currency = [](qint64 AScaled) { return QVariant::fromValue(Currency::FromScaled(AScaled)); };
+    const Case cases[] = {
+        {R"({"moeda":1e16})", "moeda", {}, Prefixo("moeda") + "'1E16' is out of the range of Currency"},
+        {R"({"moeda":1e300})", "moeda", {}, Prefixo("moeda") + "'1E300' is out of the range of Currency"},
+        {R"({"moeda":"1e300"})", "moeda", {}, Prefixo("moeda") + "'1E300' is out of the range of Currency"},
+        {R"({"moeda":-1e16})", "moeda", {}, Prefixo("moeda") + "'-1E16' is out of the range of Currency"},
+        {R"({"moeda":900000000000000})", "moeda", currency(9000000000000000000LL), {}},
+        {R"({"moeda":-12.5})", "moeda", currency(-125000), {}},
+        {R"({"semSinal":9223372036854775808})", "semSinal", {},
+         Prefixo("semSinal") + "'9223372036854776000' is too large to be read exactly as UInt64"},
+        {R"({"semSinal":18446744073709551615})", "semSinal", {},
+         Prefixo("semSinal") + "'18446744073709552000' is too large to be read exactly as UInt64"},
+        {R"({"semSinal":"18446744073709551615"})", "semSinal", QVariant(quint64(18446744073709551615ULL)), {}},
+        {R"({"semSinal":"9223372036854775808"})", "semSinal", QVariant(quint64(9223372036854775808ULL)), {}},
+        {R"({"semSinal":"18446744073709551616"})", "semSinal", {},
+         Prefixo("semSinal") + "'18446744073709551616' is out of the range of UInt64"},
+        {R"({"semSinal":-1})", "semSinal", {}, Prefixo("semSinal") + "'-1' is out of the range of UInt64"},
+        {R"({"semSinal":9223372036854775807})", "semSinal", QVariant(quint64(9223372036854775807ULL)), {}},
+        {R"({"grande":9223372036854775807})", "grande", QVariant(qint64(9223372036854775807LL)), {}},
+        {R"({"grande":9223372036854775808})", "grande", {},
+         Prefixo("grande") + "'9223372036854776000' is out of the range of Int64"},
+        {R"({"grande":"9223372036854775808"})", "grande", {},
+         Prefixo("grande") + "'9223372036854775808' is out of the range of Int64"},
+        {R"({"grande":"-9223372036854775809"})", "grande", {},
+         Prefixo("grande") + "'-9223372036854775809' is out of the range of Int64"},
+        {R"({"grande":"12.5"})", "grande", QVariant(qint64(0)), {}},
+        {R"({"positivo":4294967295})", "positivo", QVariant(uint(4294967295U)), {}},
+        {R"({"positivo":-1})", "positivo", {}, Prefixo("positivo") + "'-1' is out of the range of Cardinal"},
+        {R"({"positivo":4294967296})", "positivo", {}, Prefixo("positivo") + "'4294967296' is out of the range of Cardinal"},
+        {R"({"inteiro":3000000000})", "inteiro", QVariant(0), {}},
+        {R"({"inteiro":"3000000000"})", "inteiro", QVariant(0), {}},
+        {R"({"inteiro":-2147483649})", "inteiro", QVariant(0), {}},
+        {R"({"inteiro":-2147483648})", "inteiro", QVariant(-2147483647 - 1), {}},
+        {R"({"inteiro":"$7FFFFFFF"})", "inteiro", QVariant(2147483647), {}},
+        {R"({"simples":1e300})", "simples", {}, Prefixo("simples") + "'1E300' is out of the range of Single"},
+        {R"({"real":1e300})", "real", QVariant(1e300), {}},
+        {R"({"inteiros":[1,3000000000]})", "inteiros", {}, Prefixo("inteiros") + "'3000000000' is out of the range of Integer"},
+        {R"({"inteiros":["-1","2147483648"]})", "inteiros", {}, Prefixo("inteiros") + "'2147483648' is out of the range of Integer"},
+    };
+    for (const Case &c : cases) {
+        TTestNumeros numeros;
+        numeros.inteiro = 7; // a value the reading must replace, never keep
+        const QString error = ReadError(numeros, c.json);
+        EXPECT_EQ(error, c.error) << c.json;
+        if (c.error.isEmpty()) {
+            const QMetaProperty property = TTestNumeros::staticMetaObject.property(
+                TTestNumeros::staticMetaObject.indexOfProperty(c.property));
+            EXPECT_EQ(property.readOnGadget(&numeros), c.expected) << c.json;
+        }
+    }
+}
+
+// Every place that makes money out of a double checks the range the same way.
+TEST(KTJSONReaderTest, CurrencyFromADoubleChecksItsRange)
+{
+    EXPECT_EQ(Currency::FromDouble(-900000000000000.0).Scaled, -9000000000000000000LL);
+    EXPECT_EQ(Currency::FromDouble(0.00125).Scaled, 13);
+    for (const double value : {1e15, -1e15, 1e300, std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(Currency::FromDouble(value), EConvertError) << value;
+}

@@ -136,3 +136,50 @@ public:
 private:
     QString FInscricao;
 };
+
+// Nesting for partly filled reads: an object inside an object, and lists at both levels.
+class TTestLinha
+{
+    Q_GADGET
+    KT_PROPERTY(QString, nome)
+    KT_PROPERTY(TDateTime, data)
+public:
+    bool operator==(const TTestLinha &) const = default;
+};
+
+class TTestInterno
+{
+    Q_GADGET
+    KT_PROPERTY(QString, rotulo)
+    KT_PROPERTY(TTestLinha, linha)
+    KT_PROPERTY(QList<TTestLinha>, linhas)
+public:
+    bool operator==(const TTestInterno &) const = default;
+};
+
+class TTestParcial
+{
+    Q_GADGET
+    KT_PROPERTY(QString, texto)
+    KT_PROPERTY(TTestInterno, interno)
+    KT_PROPERTY(QList<TTestLinha>, linhas)
+public:
+    bool operator==(const TTestParcial &) const = default;
+};
+
+// Numbers at the edges of their types.
+class TTestNumeros
+{
+    Q_GADGET
+    KT_PROPERTY(int, inteiro)
+    KT_PROPERTY(uint, positivo)
+    KT_PROPERTY(qint64, grande)
+    KT_PROPERTY(quint64, semSinal)
+    KT_PROPERTY(Currency, moeda)
+    KT_PROPERTY(double, real)
+    KT_PROPERTY(float, simples)
+    KT_PROPERTY(QList<int>, inteiros)
+    KT_PROPERTY(QList<double>, reais)
+public:
+    bool operator==(const TTestNumeros &) const = default;
+};

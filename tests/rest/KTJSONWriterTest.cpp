@@ -188,3 +188,36 @@ TEST(KTJSONWriterTest, SaveToJSONFileWritesIndentedAnsiLines)
     in.remove();
     EXPECT_THROW(SaveToJSONFile(endereco, QStringLiteral("/nonexistent-folder/x.json")), EInOutError);
 }
+
+// JSON has no NaN or infinity: such floats go out as null, so the body stays readable, and a null
+// is no empty value, so the member stays where empty values are dropped (and reading it back
+// leaves the property as it is).
+TEST(KTJSONWriterTest, NaNAndInfiniteFloatsAreWrittenAsNull)
+{
+    TTestNumeros numeros;
+    numeros.real = std::numeric_limits<double>::quiet_NaN();
+    numeros.simples = -std::numeric_limits<float>::infinity();
+    numeros.reais = {1.5, std::numeric_limits<double>::infinity()};
+    const QString text = ToJSONString(numeros);
+    EXPECT_TRUE(text.contains(QStringLiteral(R"("real":null,"simples":null,)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(R"("reais":[1.5,null])"))) << text.toStdString();
+    QJsonParseError error;
+    QJsonDocument::fromJson(text.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+
+    const QJsonObject object = ToJSONObject(numeros);
+    EXPECT_TRUE(object.value(QStringLiteral("real")).isNull());
+    EXPECT_TRUE(object.value(QStringLiteral("simples")).isNull());
+    EXPECT_TRUE(object.value(QStringLiteral("reais")).toArray().at(1).isNull());
+    EXPECT_FALSE(object.contains(QStringLiteral("inteiro"))); // a 0 still goes
+    EXPECT_EQ(QJsonDocument(object).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"reais":[1.5,null],"real":null,"simples":null})"));
+    // The text read back with empty values dropped keeps the nulls the same way.
+    EXPECT_EQ(TKTJSONObjectHelper::FromString(text), object);
+
+    TTestNumeros back;
+    back.real = 2.5;
+    numeros.reais.clear();
+    FromJSONString(back, ToJSONString(numeros));
+    EXPECT_EQ(back.real, 2.5);
+}
