@@ -1,22 +1,11 @@
 #include "db/OPXConn.Model.Params.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
-namespace
-{
-QString ExecutableFileName()
-{
-    if (QCoreApplication::instance())
-        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
-}
-} // namespace
+#include "platform/Application.h"
 
 TOPXConnModelParams::TOPXConnModelParams(const std::weak_ptr<IOPXConnection> &AConnection)
     : FConnection(AConnection)
     , FFormatSettings(TFormatSettings::FromLocale(QLocale()))
-    , FAppName(ExecutableFileName())
+    , FAppName(AppFileName())
 {
     // Dates and times in the databases' own notation, whatever the user's locale writes.
     FFormatSettings.DateSeparator = QLatin1Char('-');
