@@ -27,7 +27,7 @@ public:
         io.ztell64_file = [](voidpf, voidpf AStream) -> ZPOS64_T { return static_cast<ZPOS64_T>(Zip(AStream).FArquivo.pos()); };
         io.zseek64_file = &TZip::Posicionar;
         io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
-        io.zerror_file = [](voidpf, voidpf AStream) -> int { return Zip(AStream).FArquivo.error() == QFileDevice::NoError ? 0 : 1; };
+        io.zerror_file = [](voidpf, voidpf AStream) -> int { return Zip(AStream).FErroArquivo.isEmpty() ? 0 : 1; };
         if (deflateInit2(&FDeflate, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
             throw EInOutError(QStringLiteral("Zip error: deflate"));
         FZip = zipOpen2_64(this, APPEND_STATUS_CREATE, nullptr, &io);
@@ -121,7 +121,11 @@ private:
         if (zip.FDescartando)
             return 0;
         const qint64 gravados = zip.FArquivo.write(static_cast<const char *>(ABuffer), static_cast<qint64>(ASize));
-        return gravados < 0 ? 0 : static_cast<uLong>(gravados);
+        if (gravados != static_cast<qint64>(ASize)) {
+            zip.Falhou();
+            return 0;
+        }
+        return static_cast<uLong>(gravados);
     }
 
     static long Posicionar(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
@@ -132,12 +136,23 @@ private:
             posicao += arquivo.pos();
         else if (AOrigin == ZLIB_FILEFUNC_SEEK_END)
             posicao += arquivo.size();
-        return arquivo.seek(posicao) ? 0 : -1;
+        if (arquivo.seek(posicao))
+            return 0;
+        Zip(AStream).Falhou();
+        return -1;
+    }
+
+    // The file's first failure is kept: a later operation that succeeds clears the file's error.
+    void Falhou()
+    {
+        if (FErroArquivo.isEmpty())
+            FErroArquivo = FArquivo.errorString();
     }
 
     EFCreateError ErroArquivo() const
     {
-        return EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"), FArquivo.fileName(), FArquivo.errorString()));
+        return EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"), FArquivo.fileName(),
+                                    FErroArquivo.isEmpty() ? FArquivo.errorString() : FErroArquivo));
     }
 
     // A failure of the file is told as such; any other is the compressor's.
@@ -145,7 +160,7 @@ private:
     {
         if (AResultado == ZIP_OK)
             return;
-        if (FArquivo.error() != QFileDevice::NoError)
+        if (!FErroArquivo.isEmpty() || FArquivo.error() != QFileDevice::NoError)
             throw ErroArquivo();
         throw EInOutError(Format(QStringLiteral("Zip error %d"), AResultado));
     }
@@ -155,6 +170,7 @@ private:
     z_stream FDeflate{};
     Bytef FSaida[16384];
     bool FDescartando = false;
+    QString FErroArquivo;
     QSet<QString> FNomes;
 };
 
