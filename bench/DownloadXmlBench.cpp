@@ -4,7 +4,8 @@
 //
 // Reports the peak memory the run adds (the process's resident high-water mark, reset just before
 // the run) per byte of XML, and the run's time against `zip -q -r` packing the same notes from
-// files on disk (the `zip` program must be installed).
+// files on disk (the `zip` program must be installed). A number on the command line replaces the
+// 10 000 notes, to see that the peak stays flat for a longer period.
 #include "app/NFCeUtil.Components.h"
 #include "app/NFCeUtil.DAO.Interfaces.h"
 #include "app/NFCeUtil.Service.DownloadXml.h"
@@ -25,7 +26,7 @@
 
 namespace
 {
-constexpr int kNotas = 10000;
+constexpr int kNotasPadrao = 10000;
 constexpr int kRepeticoes = 5;
 const QString kEmpresa = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
 
@@ -344,6 +345,7 @@ bool Unzip(const QStringList &AArgs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int totalNotas = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kNotasPadrao;
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -354,9 +356,9 @@ int main(int argc, char **argv)
     qint64 bytesXml = 0;
     {
         TGerador gerador(2024);
-        dao->FNotas->Notas.reserve(kNotas);
-        dao->FNotas->Xmls.reserve(kNotas);
-        for (int i = 1; i <= kNotas; ++i) {
+        dao->FNotas->Notas.reserve(totalNotas);
+        dao->FNotas->Xmls.reserve(totalNotas);
+        for (int i = 1; i <= totalNotas; ++i) {
             TNFCeUtilModeloNotaEletronica nota;
             nota.IdEmpresa = kEmpresa;
             nota.NumeroNota = i;
@@ -422,8 +424,8 @@ int main(int argc, char **argv)
     }
 
     const double crescimento = static_cast<double>(pico - antes);
-    std::printf("notes: %d, XML: %.1f MB (%.0f bytes a note), log lines of a run: %d\n", kNotas, Mb(bytesXml),
-                static_cast<double>(bytesXml) / kNotas, linhasPrimeiraExecucao);
+    std::printf("notes: %d, XML: %.1f MB (%.0f bytes a note), log lines of a run: %d\n", totalNotas, Mb(bytesXml),
+                static_cast<double>(bytesXml) / totalNotas, linhasPrimeiraExecucao);
     std::printf("archive: %.1f MB, deflate ratio %.2fx, unzip -t: %s\n", Mb(tamanhoZip),
                 static_cast<double>(bytesXml) / static_cast<double>(tamanhoZip), integro ? "ok" : "FAILED");
     if (!picoReiniciado)
