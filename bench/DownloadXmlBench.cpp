@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <stdexcept>
@@ -334,11 +335,15 @@ double Mb(qint64 ABytes)
     return static_cast<double>(ABytes) / (1024.0 * 1024.0);
 }
 
-bool Unzip(const QStringList &AArgs)
+// `unzip -t` over the archive: "ok", "FAILED", or why it could not run.
+const char *Testar(const QString &AArquivo)
 {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), AArgs);
-    return unzip.waitForFinished(-1) && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), AArquivo});
+    if (!unzip.waitForStarted(-1))
+        return "not run (is unzip installed?)";
+    unzip.waitForFinished(-1);
+    return unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0 ? "ok" : "FAILED";
 }
 } // namespace
 
@@ -401,7 +406,7 @@ int main(int argc, char **argv)
     const qint64 pico = Status("VmHWM");
     linhasPrimeiraExecucao = linhas;
     const qint64 tamanhoZip = QFileInfo(arquivo).size();
-    const bool integro = Unzip({QStringLiteral("-tqq"), arquivo});
+    const char *teste = Testar(arquivo);
 
     QList<double> temposZip;
     const QString arquivoZip = pasta.filePath(QStringLiteral("zip.zip"));
@@ -427,7 +432,7 @@ int main(int argc, char **argv)
     std::printf("notes: %d, XML: %.1f MB (%.0f bytes a note), log lines of a run: %d\n", totalNotas, Mb(bytesXml),
                 static_cast<double>(bytesXml) / totalNotas, linhasPrimeiraExecucao);
     std::printf("archive: %.1f MB, deflate ratio %.2fx, unzip -t: %s\n", Mb(tamanhoZip),
-                static_cast<double>(bytesXml) / static_cast<double>(tamanhoZip), integro ? "ok" : "FAILED");
+                static_cast<double>(bytesXml) / static_cast<double>(tamanhoZip), teste);
     if (!picoReiniciado)
         std::printf("(could not reset the high-water mark: the growth below counts from the process's start)\n");
     std::printf("peak memory growth: %.1f MB = %.3f bytes per byte of XML (goal <= 0.35)\n", Mb(pico - antes),
@@ -436,5 +441,5 @@ int main(int argc, char **argv)
     const double medianaZip = Mediana(temposZip);
     std::printf("time, median of %d: download %.0f ms, zip -q -r %.0f ms, ratio %.2fx (goal <= 1.5)\n", kRepeticoes, mediana,
                 medianaZip, mediana / medianaZip);
-    return integro ? 0 : 1;
+    return std::strcmp(teste, "FAILED") == 0 ? 1 : 0;
 }
