@@ -3,96 +3,175 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 
-#include <QList>
 #include <QSaveFile>
-#include <cstdio>
-#include <zip.h>
+#include <QSet>
+#include <algorithm>
+#include <ctime>
+// By its folder: libzip's header of the same name is on the include path too.
+#include <minizip/zip.h>
 
-// A zip archive built in memory. libzip reads the entries' bytes only when the archive is
-// closed, so the archive keeps its own copy of every entry until then.
+// A zip archive written to a temporary file beside its target as the entries come, each entry
+// compressed when it is added, so that neither the XML nor the archive is held in memory; the
+// file takes the target's name only when the archive is complete.
 class TNFCeUtilServiceDownloadXml::TZip
 {
 public:
-    TZip()
+    explicit TZip(const QString &AFileName)
+        : FArquivo(AFileName)
     {
-        zip_error_t error;
-        zip_error_init(&error);
-        FSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (FSource)
-            FZip = zip_open_from_source(FSource, ZIP_TRUNCATE, &error);
+        if (!FArquivo.open(QIODevice::WriteOnly))
+            throw ErroArquivo();
+        zlib_filefunc64_def io{};
+        io.zopen64_file = [](voidpf, const void *AArquivo, int) -> voidpf { return const_cast<void *>(AArquivo); };
+        io.zwrite_file = &TZip::Gravar;
+        io.ztell64_file = [](voidpf, voidpf AStream) -> ZPOS64_T { return static_cast<ZPOS64_T>(Zip(AStream).FArquivo.pos()); };
+        io.zseek64_file = &TZip::Posicionar;
+        io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+        io.zerror_file = [](voidpf, voidpf AStream) -> int { return Zip(AStream).FErroArquivo.isEmpty() ? 0 : 1; };
+        if (deflateInit2(&FDeflate, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw EInOutError(QStringLiteral("Zip error: deflate"));
+        FZip = zipOpen2_64(this, APPEND_STATUS_CREATE, nullptr, &io);
         if (!FZip) {
-            const QString message = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
-            if (FSource)
-                zip_source_free(FSource);
-            throw EInOutError(message);
+            deflateEnd(&FDeflate);
+            throw ErroArquivo();
         }
-        zip_error_fini(&error);
-        // Kept past zip_close, which would otherwise free it with the written archive in it.
-        zip_source_keep(FSource);
     }
 
+    // Without Fechar the temporary file goes away and the target stays as it was.
     ~TZip()
     {
-        if (FZip)
-            zip_discard(FZip);
-        zip_source_free(FSource);
+        if (FZip) {
+            // Only to free what the writer holds: nothing more needs to reach the file.
+            FDescartando = true;
+            zipClose(FZip, nullptr);
+        }
+        deflateEnd(&FDeflate);
     }
 
     TZip(const TZip &) = delete;
     TZip &operator=(const TZip &) = delete;
 
-    // Deflated, at the root, without file attributes.
+    // Deflated, at the root, without file attributes. A name already in the archive keeps its
+    // first entry: a key repeated in the list reads the same XML again.
     void Add(const QString &AName, const QByteArray &AData)
     {
-        FDados.append(AData);
-        const QByteArray &dados = FDados.last();
-        zip_source_t *source = zip_source_buffer(FZip, dados.constData(), static_cast<zip_uint64_t>(dados.size()), 0);
-        if (!source)
-            throw EInOutError(QString::fromUtf8(zip_strerror(FZip)));
-        const zip_int64_t index = zip_file_add(FZip, AName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(source);
-            throw EInOutError(QString::fromUtf8(zip_strerror(FZip)));
-        }
-        const auto entrada = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(FZip, entrada, ZIP_CM_DEFLATE, 0) < 0
-            || zip_file_set_external_attributes(FZip, entrada, 0, ZIP_OPSYS_DOS, 0) < 0)
-            throw EInOutError(QString::fromUtf8(zip_strerror(FZip)));
+        if (FNomes.contains(AName))
+            return;
+        const QByteArray nome = AName.toUtf8();
+        zip_fileinfo info{};
+        const std::time_t agora = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&agora, &local);
+        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+        // The language encoding flag tells unzipping tools that a name beyond ASCII is UTF-8.
+        const bool ascii = std::none_of(nome.cbegin(), nome.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const uLong utf8 = ascii ? 0 : 1u << 11;
+        // Compressed here rather than by the writer, which would mark text-like entries as text in
+        // their internal attributes; an entry carries no attributes at all. "Made by" is ZIP 6.3
+        // on MS-DOS, as on the archives this service has always written.
+        Verificar(zipOpenNewFileInZip4_64(FZip, nome.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                          Z_BEST_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                          63, utf8, 0));
+        Comprimir(AData);
+        const auto tamanho = static_cast<uInt>(AData.size());
+        const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(AData.constData()), tamanho);
+        Verificar(zipCloseFileInZipRaw64(FZip, static_cast<ZPOS64_T>(AData.size()), crc));
+        FNomes.insert(AName);
     }
 
-    // Writes the archive's directory and gives the archive's bytes.
-    QByteArray Fechar()
+    // Writes the archive's directory and puts the file in place of the target.
+    void Fechar()
     {
-        if (zip_get_num_entries(FZip, 0) == 0) {
-            // libzip leaves nothing at all for an archive without entries; a zip file without
-            // entries is its end-of-directory record alone.
-            zip_discard(FZip);
-            FZip = nullptr;
-            return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-        }
-        if (zip_close(FZip) < 0)
-            throw EInOutError(QString::fromUtf8(zip_strerror(FZip)));
+        zipFile zip = FZip;
         FZip = nullptr;
-        FDados.clear();
-
-        if (zip_source_open(FSource) < 0)
-            throw EInOutError(QString::fromUtf8(zip_error_strerror(zip_source_error(FSource))));
-        zip_source_seek(FSource, 0, SEEK_END);
-        const zip_int64_t tamanho = zip_source_tell(FSource);
-        zip_source_seek(FSource, 0, SEEK_SET);
-        QByteArray bytes(static_cast<qsizetype>(tamanho < 0 ? 0 : tamanho), Qt::Uninitialized);
-        const zip_int64_t lidos = zip_source_read(FSource, bytes.data(), static_cast<zip_uint64_t>(bytes.size()));
-        zip_source_close(FSource);
-        if (tamanho < 0 || lidos != tamanho)
-            throw EInOutError(QString::fromUtf8(zip_error_strerror(zip_source_error(FSource))));
-        return bytes;
+        Verificar(zipClose(zip, nullptr));
+        if (!FArquivo.commit())
+            throw ErroArquivo();
     }
 
 private:
-    zip_source_t *FSource = nullptr;
-    zip_t *FZip = nullptr;
-    QList<QByteArray> FDados;
+    // Raw deflate into the open entry; one compressor serves every entry of the archive.
+    void Comprimir(const QByteArray &AData)
+    {
+        if (deflateReset(&FDeflate) != Z_OK)
+            throw EInOutError(QStringLiteral("Zip error: deflate"));
+        FDeflate.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
+        FDeflate.avail_in = static_cast<uInt>(AData.size());
+        int resultado = Z_OK;
+        while (resultado != Z_STREAM_END) {
+            FDeflate.next_out = FSaida;
+            FDeflate.avail_out = sizeof FSaida;
+            resultado = deflate(&FDeflate, Z_FINISH);
+            if (resultado != Z_OK && resultado != Z_STREAM_END)
+                throw EInOutError(QStringLiteral("Zip error: deflate"));
+            Verificar(zipWriteInFileInZip(FZip, FSaida, static_cast<unsigned>(sizeof FSaida - FDeflate.avail_out)));
+        }
+    }
+
+    static TZip &Zip(voidpf AStream) { return *static_cast<TZip *>(AStream); }
+
+    static uLong Gravar(voidpf, voidpf AStream, const void *ABuffer, uLong ASize)
+    {
+        TZip &zip = Zip(AStream);
+        if (zip.FDescartando)
+            return 0;
+        const qint64 gravados = zip.FArquivo.write(static_cast<const char *>(ABuffer), static_cast<qint64>(ASize));
+        if (gravados != static_cast<qint64>(ASize)) {
+            zip.Falhou();
+            return 0;
+        }
+        return static_cast<uLong>(gravados);
+    }
+
+    static long Posicionar(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
+    {
+        QSaveFile &arquivo = Zip(AStream).FArquivo;
+        qint64 posicao = static_cast<qint64>(AOffset);
+        if (AOrigin == ZLIB_FILEFUNC_SEEK_CUR)
+            posicao += arquivo.pos();
+        else if (AOrigin == ZLIB_FILEFUNC_SEEK_END)
+            posicao += arquivo.size();
+        if (arquivo.seek(posicao))
+            return 0;
+        Zip(AStream).Falhou();
+        return -1;
+    }
+
+    // The file's first failure is kept: a later operation that succeeds clears the file's error.
+    void Falhou()
+    {
+        if (FErroArquivo.isEmpty())
+            FErroArquivo = FArquivo.errorString();
+    }
+
+    EFCreateError ErroArquivo() const
+    {
+        return EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"), FArquivo.fileName(),
+                                    FErroArquivo.isEmpty() ? FArquivo.errorString() : FErroArquivo));
+    }
+
+    // A failure of the file is told as such; any other is the compressor's.
+    void Verificar(int AResultado) const
+    {
+        if (AResultado == ZIP_OK)
+            return;
+        if (!FErroArquivo.isEmpty() || FArquivo.error() != QFileDevice::NoError)
+            throw ErroArquivo();
+        throw EInOutError(Format(QStringLiteral("Zip error %d"), AResultado));
+    }
+
+    QSaveFile FArquivo;
+    zipFile FZip = nullptr;
+    z_stream FDeflate{};
+    Bytef FSaida[16384];
+    bool FDescartando = false;
+    QString FErroArquivo;
+    QSet<QString> FNomes;
 };
 
 std::shared_ptr<INFCeUtilServiceDownloadXml> NewDownloadXml()
@@ -162,7 +241,7 @@ void TNFCeUtilServiceDownloadXml::Executar()
     FNotas.clear();
     FNotas = CarregarNotasPeriodo(idEmpresa, FDataInicio, FDataFim);
     const TNFCeUtilModeloNotaEletronicaList notas = FNotas;
-    TZip zip;
+    TZip zip(fileName);
     AdicionarXmls(idEmpresa, notas, zip);
     SalvarZip(zip, fileName);
 }
@@ -200,9 +279,5 @@ void TNFCeUtilServiceDownloadXml::AdicionarXmls(const QString &AIdEmpresa, const
 void TNFCeUtilServiceDownloadXml::SalvarZip(TZip &AZip, const QString &AFileName)
 {
     FComponents->Log()->Log(QStringLiteral("Salvando arquivo em %s"), AFileName);
-    const QByteArray bytes = AZip.Fechar();
-    // Written aside and put in place whole: a failure while writing leaves the old file as it was.
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(Format(QStringLiteral("Cannot create file \"%s\". %s"), AFileName, file.errorString()));
+    AZip.Fechar();
 }

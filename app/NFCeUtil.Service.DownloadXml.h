@@ -18,8 +18,10 @@ public:
     std::shared_ptr<INFCeUtilServiceDownloadXml> FileName(const QString &AValue) override;
     std::shared_ptr<INFCeUtilServiceDownloadXml> DataInicio(TDateTime AValue) override;
     std::shared_ptr<INFCeUtilServiceDownloadXml> DataFim(TDateTime AValue) override;
-    // Builds the whole archive in memory and writes the file only at the end, so a failure on
-    // the way leaves an existing file of that name as it was.
+    // Writes the archive to a temporary file beside the target, each XML compressed and let go as
+    // it is added, so memory stays flat however long the period; the file takes the target's
+    // name only once the archive is complete, so a failure on the way leaves an existing file of
+    // that name as it was.
     void Executar() override;
 
     // Whether a note's key can name an archive entry: one plain file name that no extracting

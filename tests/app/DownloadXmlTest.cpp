@@ -3,6 +3,9 @@
 #include "app/NFCeUtil.Service.DownloadXml.h"
 #include "platform/Exceptions.h"
 
+#include <QRandomGenerator>
+#include <csignal>
+#include <sys/resource.h>
 #include <zip.h>
 
 using namespace servicestest;
@@ -43,6 +46,44 @@ std::optional<QList<TEntrada>> LerZip(const QString &AArquivo)
     return entradas;
 }
 
+quint32 Le(const QByteArray &ABytes, qsizetype APos, int ATamanho)
+{
+    quint32 valor = 0;
+    for (int i = ATamanho - 1; i >= 0; --i)
+        valor = valor << 8 | static_cast<quint8>(ABytes[APos + i]);
+    return valor;
+}
+
+// An entry as the archive's central directory records it, read from the bytes themselves.
+struct TCabecalho
+{
+    QByteArray Nome;
+    quint32 Flags = 0;
+    quint32 AtributosInternos = 0;
+    quint32 AtributosExternos = 0;
+};
+
+QList<TCabecalho> DiretorioCentral(const QByteArray &AZip)
+{
+    QList<TCabecalho> result;
+    if (AZip.size() < 22)
+        return result;
+    const qsizetype fim = AZip.size() - 22;
+    const quint32 entradas = Le(AZip, fim + 10, 2);
+    qsizetype pos = Le(AZip, fim + 16, 4);
+    for (quint32 i = 0; i < entradas && pos + 46 <= fim && Le(AZip, pos, 4) == 0x02014b50; ++i) {
+        TCabecalho cabecalho;
+        cabecalho.Flags = Le(AZip, pos + 8, 2);
+        cabecalho.AtributosInternos = Le(AZip, pos + 36, 2);
+        cabecalho.AtributosExternos = Le(AZip, pos + 38, 4);
+        const quint32 nome = Le(AZip, pos + 28, 2);
+        cabecalho.Nome = AZip.mid(pos + 46, nome);
+        result.append(cabecalho);
+        pos += 46 + nome + Le(AZip, pos + 30, 2) + Le(AZip, pos + 32, 2);
+    }
+    return result;
+}
+
 class NFCeUtilDownloadXmlTest : public ServicesFixture
 {
 protected:
@@ -60,6 +101,12 @@ protected:
             ->DataFim(EncodeDate(2024, 1, 31));
     }
 
+    // What the target's folder holds: the archive and nothing beside it once a run is over.
+    QStringList Saida() const
+    {
+        return QDir(QFileInfo(FArquivo).path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
     QString FArquivo;
     std::shared_ptr<INFCeUtilServiceDownloadXml> FDownload;
 };
@@ -73,36 +120,53 @@ TEST_F(NFCeUtilDownloadXmlTest, EveryNoteOfThePeriodWithXmlBecomesAnEntry)
     const QString c = Nota({.Numero = 2, .Situacao = QStringLiteral("ERRO"), .Data = QStringLiteral("2024-01-31 23:59:59")});
     Nota({.Numero = 4, .Data = QStringLiteral("2024-02-01 00:00:00")});
     Nota({.Numero = 5, .Empresa = QStringLiteral("outra")});
+    const QString d = Nota({.Numero = 6, .Chave = QStringLiteral("nota-\u00e7\u00e3o")});
     const QByteArray xmlA = "<a>" + QByteArray(5000, 'x') + "</a>";
     const QByteArray xmlB = "<b>\xC3\xA7</b>";
     Conteudo(a, xmlA);
     Conteudo(b, xmlB);
     Conteudo(c, "   ");
+    Conteudo(d, "<d/>");
     Gravar(FArquivo, "old");
 
     FDownload->Executar();
 
     EXPECT_EQ(FLog, (QStringList{
                         QStringLiteral("Carregando notas do período"),
-                        QStringLiteral("3 notas encontradas."),
-                        QStringLiteral("Baixando XML nota 1 de 3."),
-                        QStringLiteral("Baixando XML nota 2 de 3."),
+                        QStringLiteral("4 notas encontradas."),
+                        QStringLiteral("Baixando XML nota 1 de 4."),
+                        QStringLiteral("Baixando XML nota 2 de 4."),
                         QStringLiteral("Xml %1 não encontrado").arg(c),
-                        QStringLiteral("Baixando XML nota 3 de 3."),
+                        QStringLiteral("Baixando XML nota 3 de 4."),
+                        QStringLiteral("Baixando XML nota 4 de 4."),
                         QStringLiteral("Salvando arquivo em %1").arg(FArquivo),
                     }));
     const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
     ASSERT_TRUE(entradas);
-    ASSERT_EQ(entradas->size(), 2);
+    ASSERT_EQ(entradas->size(), 3);
     EXPECT_EQ((*entradas)[0].Nome, a + QStringLiteral(".xml"));
     EXPECT_EQ((*entradas)[0].Dados, xmlA);
     EXPECT_EQ((*entradas)[1].Nome, b + QStringLiteral(".xml"));
     EXPECT_EQ((*entradas)[1].Dados, xmlB);
+    EXPECT_EQ((*entradas)[2].Nome, d + QStringLiteral(".xml"));
+    EXPECT_EQ((*entradas)[2].Dados, "<d/>");
     for (const TEntrada &entrada : *entradas) {
         EXPECT_TRUE(entrada.Deflate) << entrada.Nome.toStdString();
         EXPECT_EQ(entrada.Atributos, 0u);
     }
     EXPECT_LT(QFileInfo(FArquivo).size(), 1000) << "deflated";
+
+    // No attributes of any kind, not even the "text" mark; a name beyond ASCII is flagged as UTF-8.
+    const QList<TCabecalho> cabecalhos = DiretorioCentral(Ler(FArquivo));
+    ASSERT_EQ(cabecalhos.size(), 3);
+    for (const TCabecalho &cabecalho : cabecalhos) {
+        EXPECT_EQ(cabecalho.AtributosInternos, 0u) << cabecalho.Nome.toStdString();
+        EXPECT_EQ(cabecalho.AtributosExternos, 0u) << cabecalho.Nome.toStdString();
+    }
+    EXPECT_EQ(cabecalhos[0].Flags & 0x800, 0u);
+    EXPECT_EQ(cabecalhos[2].Nome, (d + QStringLiteral(".xml")).toUtf8());
+    EXPECT_EQ(cabecalhos[2].Flags & 0x800, 0x800u);
+    EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
 }
 
 TEST_F(NFCeUtilDownloadXmlTest, AnEmptyPeriodWritesAnArchiveWithoutEntries)
@@ -113,6 +177,7 @@ TEST_F(NFCeUtilDownloadXmlTest, AnEmptyPeriodWritesAnArchiveWithoutEntries)
     const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
     ASSERT_TRUE(entradas) << "a valid zip file";
     EXPECT_TRUE(entradas->isEmpty());
+    EXPECT_EQ(Ler(FArquivo), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) << "the end record alone";
 }
 
 TEST_F(NFCeUtilDownloadXmlTest, AFailureBeforeTheLastStepLeavesTheFileUntouched)
@@ -127,6 +192,37 @@ TEST_F(NFCeUtilDownloadXmlTest, AFailureBeforeTheLastStepLeavesTheFileUntouched)
     FDatabase.Exec(QStringLiteral("drop table nfce_notaeletronica"));
     EXPECT_THROW(FDownload->Executar(), Exception);
     EXPECT_EQ(Ler(FArquivo), "old");
+    EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")}) << "no half-written archive left beside it";
+}
+
+TEST_F(NFCeUtilDownloadXmlTest, AFileThatFailsWhileTheArchiveGrowsLeavesTheTargetUntouched)
+{
+    // XML that does not deflate much, far more than the files of this process may hold.
+    for (int numero = 1; numero <= 4; ++numero) {
+        QByteArray xml(200000, '\0');
+        for (char &c : xml)
+            c = static_cast<char>('a' + QRandomGenerator::global()->bounded(26));
+        Conteudo(Nota({.Numero = numero}), "<x>" + xml + "</x>");
+    }
+    Gravar(FArquivo, "old");
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    rlimit limite = antes;
+    limite.rlim_cur = 100000;
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    try {
+        FDownload->Executar();
+        ADD_FAILURE() << "no exception";
+    } catch (const EFCreateError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(FArquivo))) << e.Message().toStdString();
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinal);
+
+    EXPECT_EQ(Ler(FArquivo), "old");
+    EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
+    EXPECT_FALSE(FLog.contains(QStringLiteral("Salvando arquivo em %1").arg(FArquivo)));
 }
 
 TEST_F(NFCeUtilDownloadXmlTest, AFileThatCannotBeWrittenIsAnError)

@@ -1,0 +1,445 @@
+// The XML download of a busy month: 10 000 NFC-e notes of about 6 KB each, every one with its own
+// key, values, digest, signature and protocol, taken from an in-memory stand-in of the data-access
+// objects and packed by the download service.
+//
+// Reports the peak memory the run adds (the process's resident high-water mark, reset just before
+// the run) per byte of XML, and the run's time against `zip -q -r` packing the same notes from
+// files on disk (the `zip` program must be installed). A number on the command line replaces the
+// 10 000 notes, to see that the peak stays flat for a longer period.
+#include "app/NFCeUtil.Components.h"
+#include "app/NFCeUtil.DAO.Interfaces.h"
+#include "app/NFCeUtil.Service.DownloadXml.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <stdexcept>
+
+namespace
+{
+constexpr int kNotasPadrao = 10000;
+constexpr int kRepeticoes = 5;
+const QString kEmpresa = QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a");
+
+// ---- Realistic notes ----------------------------------------------------------------------------
+
+class TGerador
+{
+public:
+    explicit TGerador(unsigned ASemente)
+        : FRandom(ASemente)
+    {
+    }
+
+    int Int(int AMin, int AMax) { return std::uniform_int_distribution<int>(AMin, AMax)(FRandom); }
+
+    QByteArray Digitos(int ACount)
+    {
+        QByteArray result(ACount, '0');
+        for (char &c : result)
+            c = static_cast<char>('0' + Int(0, 9));
+        return result;
+    }
+
+    QByteArray Bytes(int ACount)
+    {
+        QByteArray result(ACount, '\0');
+        for (char &c : result)
+            c = static_cast<char>(Int(0, 255));
+        return result;
+    }
+
+    QByteArray Base64(int ABytes) { return Bytes(ABytes).toBase64(); }
+    QByteArray Hex(int ABytes) { return Bytes(ABytes).toHex().toUpper(); }
+
+    template <class T>
+    const T &Um(const QList<T> &AList)
+    {
+        return AList[Int(0, static_cast<int>(AList.size()) - 1)];
+    }
+
+private:
+    std::mt19937 FRandom;
+};
+
+QByteArray Valor(int ACentavos)
+{
+    return QByteArray::number(ACentavos / 100) + '.' + QByteArray::number(ACentavos % 100).rightJustified(2, '0');
+}
+
+struct TProduto
+{
+    QByteArray Nome;
+    QByteArray Ncm;
+    QByteArray Unidade;
+};
+
+const QList<TProduto> kProdutos{
+    {"REFRIGERANTE COLA LATA 350ML", "22021000", "UN"},      {"AGUA MINERAL SEM GAS 500ML", "22011000", "UN"},
+    {"PAO FRANCES KG", "19059090", "KG"},                    {"CAFE TORRADO MOIDO 500G", "09012100", "UN"},
+    {"LEITE UHT INTEGRAL 1L", "04012010", "UN"},             {"ARROZ TIPO 1 5KG", "10063021", "UN"},
+    {"FEIJAO CARIOCA 1KG", "07133319", "UN"},                {"ACUCAR REFINADO 1KG", "17019900", "UN"},
+    {"BISCOITO RECHEADO CHOCOLATE 140G", "19053100", "UN"},  {"SABAO EM PO 1KG", "34022000", "UN"},
+    {"DETERGENTE LIQUIDO NEUTRO 500ML", "34022000", "UN"},   {"QUEIJO MUSSARELA FATIADO KG", "04069010", "KG"},
+    {"PRESUNTO COZIDO FATIADO KG", "16024900", "KG"},        {"CERVEJA PILSEN LONG NECK 355ML", "22030000", "UN"},
+    {"CHOCOLATE AO LEITE 90G", "18063210", "UN"},            {"SALGADINHO MILHO 100G", "19041000", "UN"},
+    {"OLEO DE SOJA 900ML", "15079011", "UN"},                {"MACARRAO ESPAGUETE 500G", "19021900", "UN"},
+    {"PAPEL HIGIENICO FOLHA DUPLA 4UN", "48181000", "PCT"},  {"CREME DENTAL 90G", "33061000", "UN"},
+};
+const QList<QByteArray> kPagamentos{"01", "03", "04", "17"};
+
+// DER encoding, enough to build a certificate that looks like the real thing.
+QByteArray Der(int ATag, const QByteArray &AConteudo)
+{
+    QByteArray result(1, static_cast<char>(ATag));
+    const auto tamanho = static_cast<int>(AConteudo.size());
+    if (tamanho >= 256)
+        result += QByteArray("\x82") + static_cast<char>(tamanho >> 8) + static_cast<char>(tamanho & 0xff);
+    else if (tamanho >= 128)
+        result += QByteArray("\x81") + static_cast<char>(tamanho);
+    else
+        result += static_cast<char>(tamanho);
+    return result + AConteudo;
+}
+QByteArray Seq(const QByteArray &AConteudo)
+{
+    return Der(0x30, AConteudo);
+}
+QByteArray Oid(const char *AHex)
+{
+    return Der(0x06, QByteArray::fromHex(AHex));
+}
+QByteArray Extensao(const char *AOid, const QByteArray &AValor)
+{
+    return Seq(Oid(AOid) + Der(0x04, AValor));
+}
+QByteArray Nome(const QList<std::pair<const char *, QByteArray>> &AAtributos)
+{
+    QByteArray result;
+    for (const auto &[oid, texto] : AAtributos)
+        result += Der(0x31, Seq(Oid(oid) + Der(0x13, texto)));
+    return Seq(result);
+}
+
+// The company's certificate travels in every note's signature. Like an ICP-Brasil e-CNPJ, it is
+// mostly names, policies and addresses around a random serial, key, key identifiers and signature.
+const QByteArray &Certificado()
+{
+    static const QByteArray certificado = [] {
+        TGerador gerador(7);
+        const QByteArray sha256Rsa = Seq(Oid("2a864886f70d01010b") + Der(0x05, {}));
+        const QByteArray rfb = "Secretaria da Receita Federal do Brasil - RFB";
+        const QByteArray ac = "http://ccd.acsoluti.com.br/lcr/ac-soluti-multipla-v5";
+        const QByteArray emissor = Nome({{"550406", "BR"}, {"55040a", "ICP-Brasil"}, {"55040b", rfb}, {"550403", "AC SOLUTI Multipla v5"}});
+        const QByteArray titular = Nome({{"550406", "BR"},
+                                         {"55040a", "ICP-Brasil"},
+                                         {"550408", "SP"},
+                                         {"550407", "SAO PAULO"},
+                                         {"55040b", rfb},
+                                         {"55040b", "RFB e-CNPJ A1"},
+                                         {"55040b", "28376126000137"},
+                                         {"55040b", "videoconferencia"},
+                                         {"550403", "SUPERMERCADO BOM PRECO LTDA:12345678000195"}});
+        const QByteArray chave = Seq(Seq(Oid("2a864886f70d010101") + Der(0x05, {}))
+                                     + Der(0x03, '\0' + Seq(Der(0x02, '\0' + gerador.Bytes(256)) + Der(0x02, "\x01\x00\x01"))));
+        const auto ponto = [](const QByteArray &AUrl) { return Seq(Der(0xa0, Der(0xa0, Der(0x86, AUrl)))); };
+        const QByteArray extensoes = Seq(
+            Extensao("551d23", Seq(Der(0x80, gerador.Bytes(20)))) + Extensao("551d0e", Der(0x04, gerador.Bytes(20)))
+            + Extensao("551d0f", Der(0x03, "\x05\xe0"))
+            + Extensao("551d20", Seq(Seq(Oid("604c01020121")
+                                         + Seq(Seq(Oid("2b06010505070201")
+                                                   + Der(0x16, "http://ccd.acsoluti.com.br/docs/ac-soluti-multipla/dpc-ac-soluti-multipla.pdf"))))))
+            + Extensao("551d1f", Seq(ponto(ac + ".crl") + ponto(QByteArray(ac).replace("//ccd.", "//ccd2.") + ".crl")
+                                     + ponto(QByteArray(ac).replace("/lcr/", "/repositorio/lcr/") + ".crl")))
+            + Extensao("2b06010505070101", Seq(Seq(Oid("2b06010505073002") + Der(0x86, ac + ".p7b"))
+                                               + Seq(Oid("2b06010505073001") + Der(0x86, "http://ocsp.acsoluti.com.br/ac-soluti-multipla-v5"))))
+            + Extensao("551d25", Seq(Oid("2b06010505070302") + Oid("2b06010505070304")))
+            + Extensao("551d11", Seq(Der(0x81, "contabilidade@bompreco.com.br")
+                                     + Der(0xa0, Oid("604c010302") + Der(0xa0, Der(0x04, "JOAO DA SILVA SAURO")))
+                                     + Der(0xa0, Oid("604c010303") + Der(0xa0, Der(0x04, "12345678000195")))
+                                     + Der(0xa0, Oid("604c010304") + Der(0xa0, Der(0x04, gerador.Digitos(8) + "12345678901"
+                                                                                                + gerador.Digitos(12) + "SSP SP")))
+                                     + Der(0xa0, Oid("604c010307") + Der(0xa0, Der(0x04, "000000000000"))))));
+        const QByteArray tbs = Seq(Der(0xa0, Der(0x02, "\x02")) + Der(0x02, gerador.Bytes(16)) + sha256Rsa + emissor
+                                   + Seq(Der(0x17, "240115120000Z") + Der(0x17, "250115120000Z")) + titular + chave
+                                   + Der(0xa3, extensoes));
+        return Seq(tbs + sha256Rsa + Der(0x03, '\0' + gerador.Bytes(256))).toBase64();
+    }();
+    return certificado;
+}
+
+QByteArray Chave(int ANumero)
+{
+    return "3524011234567800019565001" + QByteArray::number(ANumero).rightJustified(9, '0') + "1"
+           + QByteArray::number(10000000 + ANumero * 7919 % 89999999) + QByteArray::number(ANumero % 10);
+}
+
+// An authorised NFC-e as the point of sale stores it: the signed note and SEFAZ's protocol.
+QByteArray Xml(int ANumero, TGerador &AGerador)
+{
+    const QByteArray chave = Chave(ANumero);
+    const QByteArray dia = QByteArray::number(1 + ANumero % 28).rightJustified(2, '0');
+    const QByteArray hora = QByteArray::number(8 + ANumero % 13).rightJustified(2, '0') + ':'
+                            + QByteArray::number(AGerador.Int(0, 59)).rightJustified(2, '0') + ':'
+                            + QByteArray::number(AGerador.Int(0, 59)).rightJustified(2, '0');
+    const QByteArray emissao = "2024-01-" + dia + 'T' + hora + "-03:00";
+    QByteArray x;
+    x.reserve(8192);
+    x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+         "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe"
+         + chave + "\" versao=\"4.00\"><ide><cUF>35</cUF><cNF>" + chave.mid(35, 8)
+         + "</cNF><natOp>VENDA AO CONSUMIDOR</natOp><mod>65</mod><serie>1</serie><nNF>" + QByteArray::number(ANumero)
+         + "</nNF><dhEmi>" + emissao
+         + "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>1</tpEmis><cDV>"
+         + chave.right(1)
+         + "</cDV><tpAmb>1</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi>"
+           "<verProc>Carvontel PDV 12.1.2607</verProc></ide><emit><CNPJ>12345678000195</CNPJ>"
+           "<xNome>SUPERMERCADO BOM PRECO LTDA</xNome><xFant>BOM PRECO</xFant><enderEmit><xLgr>AVENIDA PAULISTA</xLgr>"
+           "<nro>1578</nro><xBairro>BELA VISTA</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+           "<CEP>01310200</CEP><cPais>1058</cPais><xPais>BRASIL</xPais><fone>1132851234</fone></enderEmit>"
+           "<IE>111222333444</IE><CRT>1</CRT></emit>";
+    if (AGerador.Int(0, 2) == 0)
+        x += "<dest><CPF>" + AGerador.Digitos(11) + "</CPF><indIEDest>9</indIEDest></dest>";
+    int total = 0;
+    int tributos = 0;
+    const int itens = AGerador.Int(1, 2);
+    for (int item = 1; item <= itens; ++item) {
+        const TProduto &produto = AGerador.Um(kProdutos);
+        const int quantidade = AGerador.Int(1, 6);
+        const int unitario = AGerador.Int(99, 8999);
+        const int valor = quantidade * unitario;
+        const int tributo = valor * AGerador.Int(10, 35) / 100;
+        total += valor;
+        tributos += tributo;
+        const QByteArray qtd = QByteArray::number(quantidade) + ".0000";
+        const QByteArray un = Valor(unitario) + "00000000";
+        const QByteArray ean = "789" + AGerador.Digitos(10);
+        x += "<det nItem=\"" + QByteArray::number(item) + "\"><prod><cProd>" + QByteArray::number(AGerador.Int(1000, 99999))
+             + "</cProd><cEAN>" + ean + "</cEAN><xProd>" + produto.Nome + "</xProd><NCM>" + produto.Ncm
+             + "</NCM><CFOP>5102</CFOP><uCom>" + produto.Unidade + "</uCom><qCom>" + qtd + "</qCom><vUnCom>" + un
+             + "</vUnCom><vProd>" + Valor(valor) + "</vProd><cEANTrib>" + ean + "</cEANTrib><uTrib>" + produto.Unidade
+             + "</uTrib><qTrib>" + qtd + "</qTrib><vUnTrib>" + un + "</vUnTrib><indTot>1</indTot></prod><imposto><vTotTrib>"
+             + Valor(tributo)
+             + "</vTotTrib><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISOutr><CST>99</CST>"
+               "<vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS><COFINS><COFINSOutr><CST>99</CST>"
+               "<vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSOutr></COFINS></imposto></det>";
+    }
+    const int pago = total + AGerador.Int(0, 3) * 500;
+    x += "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST>"
+         "<vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>"
+         + Valor(total)
+         + "</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
+           "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>"
+         + Valor(total) + "</vNF><vTotTrib>" + Valor(tributos)
+         + "</vTotTrib></ICMSTot></total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>" + AGerador.Um(kPagamentos)
+         + "</tPag><vPag>" + Valor(pago) + "</vPag></detPag><vTroco>" + Valor(pago - total)
+         + "</vTroco></pag><infAdic><infCpl>Caixa " + QByteArray::number(AGerador.Int(1, 12)) + " Operador "
+         + QByteArray::number(AGerador.Int(100, 999)) + " Venda " + AGerador.Digitos(7)
+         + " - Trib aprox R$ " + Valor(tributos)
+         + " Fonte IBPT</infCpl></infAdic><infRespTec><CNPJ>98765432000198</CNPJ><xContato>SUPORTE CARVONTEL</xContato>"
+           "<email>suporte@carvontel.com.br</email><fone>1140028922</fone></infRespTec></infNFe><infNFeSupl><qrCode><![CDATA["
+           "https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/ConsultaQRCode.aspx?p="
+         + chave + "|2|1|1|" + AGerador.Hex(20)
+         + "]]></qrCode><urlChave>https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica</urlChave></infNFeSupl>"
+           "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+           "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+           "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#NFe"
+         + chave
+         + "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
+           "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+           "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue>"
+         + AGerador.Base64(20) + "</DigestValue></Reference></SignedInfo><SignatureValue>" + AGerador.Base64(256)
+         + "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + Certificado()
+         + "</X509Certificate></X509Data></KeyInfo></Signature></NFe><protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb>"
+           "<verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>"
+         + chave + "</chNFe><dhRecbto>" + emissao + "</dhRecbto><nProt>1352400" + AGerador.Digitos(8) + "</nProt><digVal>"
+         + AGerador.Base64(20) + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
+    return x;
+}
+
+// ---- In-memory data access -----------------------------------------------------------------------
+
+class TNotasEmMemoria final : public INFCeUtilDAONotaEletronica, public std::enable_shared_from_this<TNotasEmMemoria>
+{
+public:
+    TNFCeUtilModeloNotaEletronicaList Notas;
+    QHash<QString, QByteArray> Xmls;
+
+    std::shared_ptr<INFCeUtilDAONotaEletronica> IdEmpresa(const QString &) override { return shared_from_this(); }
+    TNFCeUtilModeloNotaEletronicaList Listar(TDateTime, TDateTime) override { return Notas; }
+    TNFCeUtilModeloNotaEletronicaList ListarAutorizadasContingencia(TDateTime, TDateTime) override { return {}; }
+    TNFCeUtilModeloNotaEletronicaList ListarAutorizadas(TDateTime, TDateTime) override { return Notas; }
+    QString XmlContent(const QString &AChave) override { return QString::fromLatin1(Xmls.value(AChave)); }
+    // A fresh copy each time, as the database hands out a newly decoded XML for every read.
+    std::optional<QByteArray> XmlStream(const QString &AChave) override
+    {
+        const auto it = Xmls.constFind(AChave);
+        if (it == Xmls.cend())
+            return std::nullopt;
+        return QByteArray(it->constData(), it->size());
+    }
+};
+
+class TDAOEmMemoria final : public INFCeUtilDAOFactory, public std::enable_shared_from_this<TDAOEmMemoria>
+{
+public:
+    std::shared_ptr<TNotasEmMemoria> FNotas = std::make_shared<TNotasEmMemoria>();
+
+    std::shared_ptr<INFCeUtilDAOFactory> IdEmpresa(const QString &) override { return shared_from_this(); }
+    std::shared_ptr<INFCeUtilDAOEmpresa> Empresa() override { throw std::logic_error("not used"); }
+    std::shared_ptr<INFCeUtilDAONotaEletronica> NotaEletronica() override { return FNotas; }
+    std::shared_ptr<INFCeUtilDAONotaEletronicaContent> NotaEletronicaContent() override { throw std::logic_error("not used"); }
+    std::shared_ptr<INFCeUtilDAOMensagemMorta> MensagemMorta() override { throw std::logic_error("not used"); }
+};
+
+// ---- Measuring ----------------------------------------------------------------------------------
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 Status(const char *ACampo)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefixo = QByteArray(ACampo) + ':';
+    for (const QByteArray &linha : file.readAll().split('\n'))
+        if (linha.startsWith(prefixo))
+            return linha.mid(prefixo.size()).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the resident high-water mark afresh from the current resident size.
+bool ReiniciarPico()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+double Mediana(QList<double> AValores)
+{
+    std::sort(AValores.begin(), AValores.end());
+    return AValores[AValores.size() / 2];
+}
+
+double Mb(qint64 ABytes)
+{
+    return static_cast<double>(ABytes) / (1024.0 * 1024.0);
+}
+
+// `unzip -t` over the archive: "ok", "FAILED", or why it could not run.
+const char *Testar(const QString &AArquivo)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), AArquivo});
+    if (!unzip.waitForStarted(-1))
+        return "not run (is unzip installed?)";
+    unzip.waitForFinished(-1);
+    return unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0 ? "ok" : "FAILED";
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int totalNotas = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kNotasPadrao;
+    QTemporaryDir pasta;
+    if (!pasta.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+
+    auto dao = std::make_shared<TDAOEmMemoria>();
+    qint64 bytesXml = 0;
+    {
+        TGerador gerador(2024);
+        dao->FNotas->Notas.reserve(totalNotas);
+        dao->FNotas->Xmls.reserve(totalNotas);
+        for (int i = 1; i <= totalNotas; ++i) {
+            TNFCeUtilModeloNotaEletronica nota;
+            nota.IdEmpresa = kEmpresa;
+            nota.NumeroNota = i;
+            nota.Serie = QStringLiteral("1");
+            nota.ChaveEletronica = QString::fromLatin1(Chave(i));
+            nota.Situacao = TNFCeSituacaoNotaEletronica::snAutorizada;
+            const QByteArray xml = Xml(i, gerador);
+            bytesXml += xml.size();
+            dao->FNotas->Xmls.insert(nota.ChaveEletronica, xml);
+            dao->FNotas->Notas.append(nota);
+        }
+    }
+    // The same notes as files, for zip.
+    const QString pastaXml = pasta.filePath(QStringLiteral("xml"));
+    QDir().mkpath(pastaXml);
+    for (auto it = dao->FNotas->Xmls.cbegin(); it != dao->FNotas->Xmls.cend(); ++it) {
+        QFile file(pastaXml + QLatin1Char('/') + it.key() + QStringLiteral(".xml"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*it) != it->size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+    }
+
+    int linhas = 0;
+    int linhasPrimeiraExecucao = 0;
+    const std::shared_ptr<INFCeUtilComponents> componentes = TNFCeUtilComponents::New();
+    componentes->Log()->OnLog([&linhas](const QString &) { ++linhas; });
+    const QString arquivo = pasta.filePath(QStringLiteral("notas.zip"));
+    const std::shared_ptr<INFCeUtilServiceDownloadXml> servico = NewDownloadXml();
+    servico->Components(componentes)->DAOFactory(dao)->IdEmpresa(kEmpresa)->FileName(arquivo)->DataInicio(EncodeDate(2024, 1, 1))->DataFim(
+        EncodeDate(2024, 1, 31));
+
+    // Memory: the first run, from a high-water mark set to where the process stands now.
+    const bool picoReiniciado = ReiniciarPico();
+    const qint64 antes = Status("VmRSS");
+    QElapsedTimer relogio;
+    relogio.start();
+    servico->Executar();
+    QList<double> tempos{relogio.nsecsElapsed() / 1e6};
+    const qint64 pico = Status("VmHWM");
+    linhasPrimeiraExecucao = linhas;
+    const qint64 tamanhoZip = QFileInfo(arquivo).size();
+    const char *teste = Testar(arquivo);
+
+    QList<double> temposZip;
+    const QString arquivoZip = pasta.filePath(QStringLiteral("zip.zip"));
+    for (int r = 0; r < kRepeticoes; ++r) {
+        if (r > 0) {
+            relogio.restart();
+            servico->Executar();
+            tempos << relogio.nsecsElapsed() / 1e6;
+        }
+        QFile::remove(arquivoZip);
+        QProcess zip;
+        zip.setWorkingDirectory(pastaXml);
+        relogio.restart();
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), arquivoZip, QStringLiteral(".")});
+        if (!zip.waitForFinished(-1) || zip.exitCode() != 0) {
+            std::fprintf(stderr, "zip failed (is it installed?)\n");
+            return 1;
+        }
+        temposZip << relogio.nsecsElapsed() / 1e6;
+    }
+
+    const double crescimento = static_cast<double>(pico - antes);
+    std::printf("notes: %d, XML: %.1f MB (%.0f bytes a note), log lines of a run: %d\n", totalNotas, Mb(bytesXml),
+                static_cast<double>(bytesXml) / totalNotas, linhasPrimeiraExecucao);
+    std::printf("archive: %.1f MB, deflate ratio %.2fx, unzip -t: %s\n", Mb(tamanhoZip),
+                static_cast<double>(bytesXml) / static_cast<double>(tamanhoZip), teste);
+    if (!picoReiniciado)
+        std::printf("(could not reset the high-water mark: the growth below counts from the process's start)\n");
+    std::printf("peak memory growth: %.1f MB = %.3f bytes per byte of XML (goal <= 0.35)\n", Mb(pico - antes),
+                crescimento / static_cast<double>(bytesXml));
+    const double mediana = Mediana(tempos);
+    const double medianaZip = Mediana(temposZip);
+    std::printf("time, median of %d: download %.0f ms, zip -q -r %.0f ms, ratio %.2fx (goal <= 1.5)\n", kRepeticoes, mediana,
+                medianaZip, mediana / medianaZip);
+    return std::strcmp(teste, "FAILED") == 0 ? 1 : 0;
+}
