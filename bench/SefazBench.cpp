@@ -32,29 +32,31 @@ double Mediana(std::vector<double> AValores)
     return AValores.empty() ? 0 : AValores[AValores.size() / 2];
 }
 
-// Counts the openings of one file from now on.
+// Counts the openings of one file from now on. Closings are watched too: the kernel merges an
+// event into an identical one still unread, so openings in a row would count as one. Read often
+// enough (after each consultation) for the queue not to fill.
 class TContadorAberturas
 {
 public:
     explicit TContadorAberturas(const QString &AArquivo)
         : FFd(inotify_init1(IN_NONBLOCK))
     {
-        inotify_add_watch(FFd, QFile::encodeName(AArquivo).constData(), IN_OPEN);
+        inotify_add_watch(FFd, QFile::encodeName(AArquivo).constData(), IN_OPEN | IN_CLOSE);
     }
     ~TContadorAberturas() { close(FFd); }
     int Aberturas()
     {
-        int n = 0;
         alignas(inotify_event) char buffer[4096];
         for (ssize_t lidos; (lidos = read(FFd, buffer, sizeof buffer)) > 0;)
             for (char *p = buffer; p < buffer + lidos; p += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(p)->len)
                 if (reinterpret_cast<inotify_event *>(p)->mask & IN_OPEN)
-                    ++n;
-        return n;
+                    ++FAberturas;
+        return FAberturas;
     }
 
 private:
     int FFd;
+    int FAberturas = 0;
 };
 
 class TBancada : public servicestest::ServicesFixture
@@ -63,6 +65,8 @@ public:
     TBancada() { SetUpTestSuite(); }
     ~TBancada() override { TearDownTestSuite(); }
     void TestBody() override {}
+    using servicestest::ServicesFixture::SetUp;
+    using servicestest::ServicesFixture::TearDown;
 
     void Emissor()
     {
@@ -87,11 +91,13 @@ public:
             emissor->EmpresaLocal(empresa).CertificadoArquivo(pfx, servicestest::kSenha).Ambiente(TNFCeAmbiente::taHomologacao);
             bool ok = !emissor->ConsultarChave(SefazTestChave, xml).isEmpty();
             const double primeira = relogio.nsecsElapsed() / 1e6;
+            contador.Aberturas();
             std::vector<double> outras;
             for (int i = 1; i < kNotas; ++i) {
                 relogio.restart();
                 ok = !emissor->ConsultarChave(SefazTestChave, xml).isEmpty() && ok;
                 outras.push_back(relogio.nsecsElapsed() / 1e6);
+                contador.Aberturas();
             }
             emissor.reset();
             const double mediana = Mediana(outras);
