@@ -1,5 +1,6 @@
 #include "SefazTestServidor.h"
 
+#include <algorithm>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <stdexcept>
@@ -8,7 +9,20 @@
 namespace
 {
 const unsigned char ContextoDeSessao[] = "sefaz-teste";
+
+QByteArray Enderecos(int socket)
+{
+    sockaddr_storage local{};
+    sockaddr_storage remoto{};
+    socklen_t tamanhoLocal = sizeof local;
+    socklen_t tamanhoRemoto = sizeof remoto;
+    if (getsockname(socket, reinterpret_cast<sockaddr *>(&local), &tamanhoLocal) != 0
+        || getpeername(socket, reinterpret_cast<sockaddr *>(&remoto), &tamanhoRemoto) != 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(&local), tamanhoLocal)
+        + QByteArray(reinterpret_cast<const char *>(&remoto), tamanhoRemoto);
 }
+} // namespace
 
 TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao)
     : FServidor([this, &pki, contextoDeSessao](SSL_CTX &ctx) {
@@ -45,8 +59,10 @@ TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDe
             FRequisicoes.append(r);
             responder = FResponder;
             const int socket = SSL_get_fd(req.ssl);
-            if (socket >= 0 && !FSockets.contains(socket))
-                FSockets.append(socket);
+            const QByteArray enderecos = Enderecos(socket);
+            if (!enderecos.isEmpty()
+                && std::none_of(FConexoes.cbegin(), FConexoes.cend(), [&](const Conexao &c) { return c.Enderecos == enderecos; }))
+                FConexoes.append({socket, enderecos});
         }
         if (responder)
             responder(r, res);
@@ -103,10 +119,12 @@ long TSefazTestServidor::Retomadas() const
 void TSefazTestServidor::FecharConexoes()
 {
     std::lock_guard<std::mutex> trava(FMutex);
-    // The server's thread, waiting for the next request on each, sees the end and closes it.
-    for (const int socket : FSockets)
-        shutdown(socket, SHUT_RDWR);
-    FSockets.clear();
+    // The server's thread, waiting for the next request on each, sees the end and closes it. A
+    // descriptor already closed and given to another connection is left alone.
+    for (const Conexao &conexao : FConexoes)
+        if (Enderecos(conexao.Socket) == conexao.Enderecos)
+            shutdown(conexao.Socket, SHUT_RDWR);
+    FConexoes.clear();
 }
 
 QString TesteProtNFe(const QString &chave, int cStat, const QString &xMotivo)

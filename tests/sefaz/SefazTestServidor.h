@@ -58,7 +58,12 @@ private:
     mutable std::mutex FMutex;
     TResponder FResponder;
     QList<Requisicao> FRequisicoes;
-    QList<int> FSockets;
+    struct Conexao
+    {
+        int Socket;
+        QByteArray Enderecos; // both ends, to tell the connection from a later one on the same descriptor
+    };
+    QList<Conexao> FConexoes;
 };
 
 // Answers as SEFAZ writes them (valid against retConsSitNFe_v4.00.xsd).
