@@ -40,6 +40,11 @@ QString MensagemLimite(const QString &url)
                   int(SefazLimiteResposta / (1024 * 1024)));
 }
 
+QString MensagemCertificado(const QString &arquivo, const QString &detalhe)
+{
+    return Format(QStringLiteral("Não foi possível usar o certificado %s na comunicação com a SEFAZ: %s"), arquivo, detalhe);
+}
+
 struct TRecepcao
 {
     QByteArray *Corpo = nullptr;
@@ -149,11 +154,6 @@ TSefazRespostaHttp TSefazConexoes::Enviar(const TSefazRequisicaoHttp &requisicao
     std::shared_ptr<const TSefazCertificadoCarregado> certificado = requisicao.Certificado;
     if (!certificado)
         certificado = SefazCarregarCertificado(requisicao.ArquivoPFX, requisicao.Senha);
-    if (!certificado->Chave() || X509_check_private_key(certificado->Certificado(), certificado->Chave()) != 1) {
-        const QString detalhe = certificado->Chave() ? ErrosOpenSSL() : QStringLiteral("o arquivo não contém a chave privada");
-        throw ESefazCertificado(Format(QStringLiteral("Não foi possível usar o certificado %s na comunicação com a SEFAZ: %s"),
-                                       requisicao.ArquivoPFX, detalhe));
-    }
     if (FEstado
         && (FEstado->Certificado != certificado || FEstado->PastaAutoridades != requisicao.PastaAutoridades
             || FEstado->Proxy != requisicao.Proxy))
@@ -161,6 +161,11 @@ TSefazRespostaHttp TSefazConexoes::Enviar(const TSefazRequisicaoHttp &requisicao
 
     try {
         if (!FEstado) {
+            if (!certificado->Chave() || X509_check_private_key(certificado->Certificado(), certificado->Chave()) != 1) {
+                const QString detalhe =
+                    certificado->Chave() ? ErrosOpenSSL() : QStringLiteral("o arquivo não contém a chave privada");
+                throw ESefazCertificado(MensagemCertificado(requisicao.ArquivoPFX, detalhe));
+            }
             auto estado = std::make_unique<TEstado>();
             estado->Certificado = certificado;
             estado->PastaAutoridades = requisicao.PastaAutoridades;
@@ -241,8 +246,7 @@ TSefazRespostaHttp TSefazConexoes::Enviar(const TSefazRequisicaoHttp &requisicao
         case CURLE_OK:
             break;
         case CURLE_SSL_CERTPROBLEM:
-            throw ESefazCertificado(Format(QStringLiteral("Não foi possível usar o certificado %s na comunicação com a SEFAZ: %s"),
-                                           requisicao.ArquivoPFX, detalhe));
+            throw ESefazCertificado(MensagemCertificado(requisicao.ArquivoPFX, detalhe));
         case CURLE_PEER_FAILED_VERIFICATION:
             throw ESefazComunicacao(Format(QStringLiteral("O certificado do servidor da SEFAZ (%s) não é confiável: %s. "
                                                           "Coloque os certificados da sua cadeia em %s."),

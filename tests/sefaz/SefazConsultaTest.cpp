@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/pkcs12.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -274,6 +275,32 @@ TEST_F(SefazConsulta, WrongPasswordNeverReachesTheServer)
     }
     EXPECT_EQ(Recebidas(), antes);
     EXPECT_EQ(cliente.UltimoStatus(), 0);
+}
+
+TEST_F(SefazConsulta, FileWithoutAKeyNeverReachesTheServer)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.path() + QStringLiteral("/sem-chave.pfx");
+    {
+        PKCS12 *p12 = PKCS12_create("1234", "sem chave", nullptr, SefazTestPkiComum().ServidorCert(), nullptr, 0, 0, 0, 0, 0);
+        ASSERT_NE(p12, nullptr);
+        unsigned char *der = nullptr;
+        const int tamanho = i2d_PKCS12(p12, &der);
+        Gravar(arquivo, QByteArray(reinterpret_cast<const char *>(der), tamanho));
+        OPENSSL_free(der);
+        PKCS12_free(p12);
+    }
+    const qsizetype antes = Recebidas();
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.CertificadoArquivo(arquivo, QStringLiteral("1234"));
+    try {
+        cliente.Consultar(SefazTestChave);
+        FAIL() << "no exception";
+    } catch (const ESefazCertificado &e) {
+        // Without a key of its own, the certificate is just one more of the file's authorities.
+        EXPECT_EQ(e.Message(), QStringLiteral("O arquivo %1 não contém certificado.").arg(arquivo));
+    }
+    EXPECT_EQ(Recebidas(), antes);
 }
 
 TEST_F(SefazConsulta, CertificateOfTheStoreIsFoundByItsSerialNumber)
