@@ -450,12 +450,15 @@ TEST_F(SefazConsulta, AConnectionTheServerClosedIsOpenedAgain)
     Responder(217, NaoConsta);
     TSefazNFCeConsulta cliente = Cliente();
     const long handshakes = FServidor->Handshakes();
+    const long retomadas = FServidor->Retomadas();
     for (int i = 0; i < 3; ++i) {
         cliente.Consultar(SefazTestChave);
         EXPECT_EQ(cliente.UltimoStatus(), 217);
         FServidor->FecharConexoes();
     }
     EXPECT_EQ(FServidor->Handshakes(), handshakes + 3);
+    // The new connections resume the run's TLS session instead of a full handshake.
+    EXPECT_EQ(FServidor->Retomadas(), retomadas + 2);
 }
 
 TEST_F(SefazConsulta, AServerThatTurnsAwayResumedSessionsIsStillServed)
