@@ -158,8 +158,9 @@ TNFCeUtilComponentsEmissorACBr &TNFCeUtilComponentsEmissorACBr::CertificadoArqui
 
 TNFCeUtilComponentsEmissorACBr &TNFCeUtilComponentsEmissorACBr::CertificadoDoWindows(const QString &ASenha)
 {
-    const QString numeroSerie = RepositorioCertificados().Selecionar(ASenha);
-    ACBrComponente().CertificadoNumeroSerie(numeroSerie, ASenha);
+    const TSefazCertificadoInfo escolhido = RepositorioCertificados().Escolher(ASenha);
+    // Where it was seen is tried first, so the run does not search the store a second time.
+    ACBrComponente().CertificadoNumeroSerie(escolhido.NumeroSerie, ASenha, escolhido.Arquivo);
     return *this;
 }
 

@@ -12,6 +12,8 @@ class TCarvontelModeloInfoCertificado;
 
 // The utility's door to SEFAZ: sets our NFC-e consultation client up for one company
 // (certificate, state, CSC pair, environment) and asks for a note's authorised XML.
+// One emitter serves one run: the certificate is read at its first query and the TLS connection
+// to SEFAZ kept for the notes that follow; the next run prepares a new emitter.
 class TNFCeUtilComponentsEmissorACBr
 {
 public:

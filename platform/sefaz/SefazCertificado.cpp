@@ -147,7 +147,24 @@ QString SefazNormalizarNumeroSerie(const QString &numeroSerie)
     return normal;
 }
 
-TSefazCertificadoInfo SefazLerCertificado(const QString &arquivoPfx, const QString &senha)
+TSefazCertificadoCarregado::TSefazCertificadoCarregado(TSefazCertificadoInfo info, X509 *certificado, EVP_PKEY *chave,
+                                                       std::vector<X509 *> cadeia)
+    : FInfo(std::move(info))
+    , FCertificado(certificado)
+    , FChave(chave)
+    , FCadeia(std::move(cadeia))
+{
+}
+
+TSefazCertificadoCarregado::~TSefazCertificadoCarregado()
+{
+    for (X509 *ac : FCadeia)
+        X509_free(ac);
+    EVP_PKEY_free(FChave);
+    X509_free(FCertificado);
+}
+
+std::shared_ptr<const TSefazCertificadoCarregado> SefazCarregarCertificado(const QString &arquivoPfx, const QString &senha)
 {
     SefazCarregarProvedoresOpenSSL();
     ERR_clear_error();
@@ -203,7 +220,17 @@ TSefazCertificadoInfo SefazLerCertificado(const QString &arquivoPfx, const QStri
         info.Titular.truncate(doisPontos);
     }
     ERR_clear_error();
-    return info;
+    std::vector<X509 *> extras;
+    if (cadeiaPtr)
+        while (X509 *ac = sk_X509_shift(cadeiaPtr.get()))
+            extras.push_back(ac);
+    return std::make_shared<const TSefazCertificadoCarregado>(std::move(info), certPtr.release(), chavePtr.release(),
+                                                             std::move(extras));
+}
+
+TSefazCertificadoInfo SefazLerCertificado(const QString &arquivoPfx, const QString &senha)
+{
+    return SefazCarregarCertificado(arquivoPfx, senha)->Info();
 }
 
 int SefazAdicionarAutoridades(X509_STORE *store, const QString &pasta)

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <openssl/types.h>
+#include <vector>
 
 #include "platform/sefaz/SefazTipos.h"
 
@@ -30,6 +32,32 @@ void SefazCarregarProvedoresOpenSSL();
 // Reads the certificate of a PKCS#12 file with its password. Raises ESefazCertificado when the
 // file is missing or unreadable, the password is wrong, or the file holds no certificate.
 TSefazCertificadoInfo SefazLerCertificado(const QString &arquivoPfx, const QString &senha);
+
+// A client certificate read from its PKCS#12 file once, ready for any number of TLS connections:
+// what SefazLerCertificado tells of it, its private key (none when the file holds none) and the
+// chain the file carries. Frees what it holds.
+class TSefazCertificadoCarregado
+{
+public:
+    TSefazCertificadoCarregado(TSefazCertificadoInfo info, X509 *certificado, EVP_PKEY *chave, std::vector<X509 *> cadeia);
+    ~TSefazCertificadoCarregado();
+    TSefazCertificadoCarregado(const TSefazCertificadoCarregado &) = delete;
+    TSefazCertificadoCarregado &operator=(const TSefazCertificadoCarregado &) = delete;
+
+    const TSefazCertificadoInfo &Info() const { return FInfo; }
+    X509 *Certificado() const { return FCertificado; }
+    EVP_PKEY *Chave() const { return FChave; }
+    const std::vector<X509 *> &Cadeia() const { return FCadeia; }
+
+private:
+    TSefazCertificadoInfo FInfo;
+    X509 *FCertificado;
+    EVP_PKEY *FChave;
+    std::vector<X509 *> FCadeia;
+};
+
+// Reads the PKCS#12 file once, with the same checks and errors as SefazLerCertificado.
+std::shared_ptr<const TSefazCertificadoCarregado> SefazCarregarCertificado(const QString &arquivoPfx, const QString &senha);
 
 // Serial numbers compare without regard to case, blanks or colons ("0a:1b" is "0A1B").
 QString SefazNormalizarNumeroSerie(const QString &numeroSerie);

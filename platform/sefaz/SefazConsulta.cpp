@@ -45,14 +45,19 @@ TSefazNFCeConsulta::TSefazNFCeConsulta(const QString &pastaPrograma)
 
 TSefazNFCeConsulta &TSefazNFCeConsulta::CertificadoArquivo(const QString &arquivoPfx, const QString &senha)
 {
+    EsquecerCertificado();
+    FArquivoNumeroSerie.clear();
     FConfiguracoes.ArquivoPFX = arquivoPfx;
     FConfiguracoes.NumeroSerie.clear();
     FConfiguracoes.Senha = senha;
     return *this;
 }
 
-TSefazNFCeConsulta &TSefazNFCeConsulta::CertificadoNumeroSerie(const QString &numeroSerie, const QString &senha)
+TSefazNFCeConsulta &TSefazNFCeConsulta::CertificadoNumeroSerie(const QString &numeroSerie, const QString &senha,
+                                                               const QString &arquivo)
 {
+    EsquecerCertificado();
+    FArquivoNumeroSerie = arquivo;
     FConfiguracoes.ArquivoPFX.clear();
     FConfiguracoes.NumeroSerie = numeroSerie;
     FConfiguracoes.Senha = senha;
@@ -77,16 +82,41 @@ TSefazNFCeConsulta &TSefazNFCeConsulta::Limpar()
     return *this;
 }
 
-QString TSefazNFCeConsulta::ArquivoCertificado() const
+void TSefazNFCeConsulta::EsquecerCertificado()
+{
+    FCertificado.reset();
+    FCertificadoDe.clear();
+    FConexoes->Descartar();
+}
+
+std::shared_ptr<const TSefazCertificadoCarregado> TSefazNFCeConsulta::Certificado()
 {
     const TSefazConfiguracao &c = FConfiguracoes;
+    const QStringList de{c.ArquivoPFX, c.NumeroSerie, c.Senha, c.PastaCertificadosInstalados};
+    if (FCertificado && de == FCertificadoDe)
+        return FCertificado;
+    EsquecerCertificado();
     if (!c.ArquivoPFX.isEmpty()) {
-        SefazLerCertificado(c.ArquivoPFX, c.Senha); // a missing file or a wrong password, told plainly
-        return c.ArquivoPFX;
+        FCertificado = SefazCarregarCertificado(c.ArquivoPFX, c.Senha); // a missing file or a wrong password, told plainly
+    } else if (!c.NumeroSerie.isEmpty()) {
+        const QString numeroSerie = SefazNormalizarNumeroSerie(c.NumeroSerie);
+        if (!FArquivoNumeroSerie.isEmpty()) {
+            try {
+                FCertificado = SefazCarregarCertificado(FArquivoNumeroSerie, c.Senha);
+            } catch (const ESefazCertificado &) {
+                // Moved or replaced since it was chosen: the store is searched.
+            }
+            if (FCertificado && FCertificado->Info().NumeroSerie != numeroSerie)
+                FCertificado.reset();
+        }
+        if (!FCertificado)
+            FCertificado = SefazCarregarCertificado(
+                TSefazRepositorioCertificados(c.PastaCertificadosInstalados).Localizar(c.NumeroSerie, c.Senha).Arquivo, c.Senha);
+    } else {
+        throw ESefazCertificado(QStringLiteral("Nenhum certificado digital informado para a consulta à SEFAZ."));
     }
-    if (!c.NumeroSerie.isEmpty())
-        return TSefazRepositorioCertificados(c.PastaCertificadosInstalados).Localizar(c.NumeroSerie, c.Senha).Arquivo;
-    throw ESefazCertificado(QStringLiteral("Nenhum certificado digital informado para a consulta à SEFAZ."));
+    FCertificadoDe = de;
+    return FCertificado;
 }
 
 QString TSefazNFCeConsulta::Consultar(const QString &chave)
@@ -101,7 +131,8 @@ QString TSefazNFCeConsulta::Consultar(const QString &chave)
     const TSefazConfiguracao &c = FConfiguracoes;
     TSefazRequisicaoHttp requisicao;
     requisicao.Url = FEnderecos.Url(c.UF, c.Ambiente);
-    requisicao.ArquivoPFX = ArquivoCertificado();
+    requisicao.Certificado = Certificado();
+    requisicao.ArquivoPFX = requisicao.Certificado->Info().Arquivo;
     requisicao.Senha = c.Senha;
     requisicao.PastaAutoridades = c.PastaAutoridades;
     requisicao.TimeOut = c.TimeOut;
@@ -114,7 +145,13 @@ QString TSefazNFCeConsulta::Consultar(const QString &chave)
         SefazValidarSchema(schema, consSitNFe.toUtf8());
     requisicao.Corpo = SefazMontarEnvelopeConsulta(consSitNFe);
 
-    const TSefazRespostaHttp resposta = SefazEnviar(requisicao);
+    TSefazRespostaHttp resposta;
+    try {
+        resposta = FConexoes->Enviar(requisicao);
+    } catch (const ESefazException &) {
+        EsquecerCertificado(); // the next query reads the file again, in case it was the cause
+        throw;
+    }
     const QString falha = SefazFalhaSoap(resposta.Corpo);
     if (!falha.isEmpty())
         throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP %d): %s"), resposta.Status, falha));

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "platform/sefaz/SefazEnderecos.h"
+#include "platform/sefaz/SefazHttp.h"
 #include "platform/sefaz/SefazTipos.h"
 #include "platform/sefaz/SefazXml.h"
 
@@ -40,6 +43,10 @@ struct TSefazConfiguracao
 // Our NFC-e consultation client (web service NFeConsultaProtocolo4, operation nfeConsultaNF,
 // SOAP 1.2 over TLS with the company's client certificate). Load a note, ask SEFAZ for its
 // status, and take the authorised document when SEFAZ holds the note as authorised.
+//
+// A client serves one run of queries: the certificate is read at the first query and the TLS
+// connection kept for the next ones (TSefazConexoes). Choosing the certificate again, or changing
+// the settings it was read with, reads it again; a failed query forgets both.
 class TSefazNFCeConsulta
 {
 public:
@@ -51,9 +58,11 @@ public:
     const TSefazConfiguracao &Configuracoes() const { return FConfiguracoes; }
 
     // Chooses the certificate: a file, or a serial number of the machine's store. Either clears
-    // the other.
+    // the other, and the next query reads the certificate afresh on a new connection.
     TSefazNFCeConsulta &CertificadoArquivo(const QString &arquivoPfx, const QString &senha);
-    TSefazNFCeConsulta &CertificadoNumeroSerie(const QString &numeroSerie, const QString &senha);
+    // The file where the store's certificate was seen when it was chosen, when given, is tried
+    // before the whole store is searched.
+    TSefazNFCeConsulta &CertificadoNumeroSerie(const QString &numeroSerie, const QString &senha, const QString &arquivo = {});
 
     // The address table; the shipped one until replaced.
     TSefazNFCeConsulta &Enderecos(TSefazEnderecos enderecos);
@@ -81,9 +90,15 @@ public:
     const QString &XmlAutorizado() const { return FXmlAutorizado; }
 
 private:
-    QString ArquivoCertificado() const;
+    // The certificate the settings name, read once for as long as they name it.
+    std::shared_ptr<const TSefazCertificadoCarregado> Certificado();
+    void EsquecerCertificado();
 
     TSefazConfiguracao FConfiguracoes;
+    std::shared_ptr<const TSefazCertificadoCarregado> FCertificado;
+    QStringList FCertificadoDe; // the settings FCertificado was read with
+    QString FArquivoNumeroSerie;
+    std::unique_ptr<TSefazConexoes> FConexoes = std::make_unique<TSefazConexoes>();
     TSefazEnderecos FEnderecos;
     std::optional<TSefazNota> FNota;
     TSefazRetornoConsulta FRetorno;

@@ -58,15 +58,20 @@ TSefazCertificadoInfo TSefazRepositorioCertificados::Localizar(const QString &nu
 
 QString TSefazRepositorioCertificados::Selecionar(const QString &senha) const
 {
+    return Escolher(senha).NumeroSerie;
+}
+
+TSefazCertificadoInfo TSefazRepositorioCertificados::Escolher(const QString &senha) const
+{
     const QList<TSefazCertificadoInfo> lista = Listar(senha);
     if (lista.isEmpty())
         throw ESefazCertificado(Format(QStringLiteral("Nenhum certificado instalado em %s abre com a senha informada."), FPasta));
     const QString escolhido = FEscolha ? SefazNormalizarNumeroSerie(FEscolha(lista)) : QString();
     if (escolhido.isEmpty())
         throw ESefazCertificado(QStringLiteral("Nenhum certificado selecionado."));
-    const bool listado = std::any_of(lista.cbegin(), lista.cend(),
-                                     [&](const TSefazCertificadoInfo &info) { return info.NumeroSerie == escolhido; });
-    if (!listado)
+    const auto listado = std::find_if(lista.cbegin(), lista.cend(),
+                                      [&](const TSefazCertificadoInfo &info) { return info.NumeroSerie == escolhido; });
+    if (listado == lista.cend())
         throw ESefazCertificado(Format(QStringLiteral("Certificado de número de série \"%s\" não encontrado em %s."), escolhido, FPasta));
-    return escolhido;
+    return *listado;
 }

@@ -40,6 +40,8 @@ public:
     // ESefazCertificado when none opens with the password, when the operator gives up, or when
     // the chooser names a certificate that was not listed.
     QString Selecionar(const QString &senha) const;
+    // The same, giving the whole certificate chosen (its file included).
+    TSefazCertificadoInfo Escolher(const QString &senha) const;
 
 private:
     QString FPasta;

@@ -259,3 +259,93 @@ TEST_F(NFCeUtilImportarNotasZeqTest, ParametersAndEmitterOwnership)
     FServico->Emissor(nullptr);
     EXPECT_EQ(FServico->Emissor(), nullptr);
 }
+
+namespace
+{
+struct CasoConexao
+{
+    const char *nome;
+    bool servidorFecha; // the SEFAZ stand-in closes its connections before every note
+};
+
+void PrintTo(const CasoConexao &ACaso, std::ostream *AOs)
+{
+    *AOs << ACaso.nome;
+}
+
+class NFCeUtilImportarNotasZeqConexaoTest : public ServicesFixture, public ::testing::WithParamInterface<CasoConexao>
+{
+};
+} // namespace
+
+TEST_P(NFCeUtilImportarNotasZeqConexaoTest, ARunOfManyNotesLogsEachAsAlone)
+{
+    Empresa();
+    QStringList chaves;
+    for (int numero = 1; numero <= 4; ++numero) {
+        chaves << Nota({.Numero = numero});
+        Conteudo(chaves.last(), SefazTestNFCe().toUtf8());
+    }
+    FServico->Espera([this](int) {
+        if (GetParam().servidorFecha)
+            FSefaz->FecharConexoes();
+    });
+    const long handshakes = FSefaz->Handshakes();
+
+    FServico->Integrar();
+
+    QStringList esperado{
+        QStringLiteral("Executando Command TNFCeUtilServiceImportarNotasZeqCommandCarregarNotas."),
+        kEncontradas.arg(4).arg(QStringLiteral("nfce_notaeletronica")),
+        QStringLiteral("Autenticando no ZEQ..."),
+        QStringLiteral("Executando Command TNFCeUtilServiceImportarNotasZeqCommandPrepararEmissor."),
+        QStringLiteral("Certificado localizado automaticamente: %1.").arg(CaminhoCertificado()),
+    };
+    for (const QString &chave : chaves)
+        esperado << QStringLiteral("Processando nota %1.").arg(chave)
+                 << QStringLiteral("Executando Command TNFCeUtilServiceImportarNotasZeqNotaCommandConsultarSefaz.")
+                 << QStringLiteral("Buscando XML content da nota %1...").arg(chave)
+                 << QStringLiteral("Consultando nota %1 na SEFAZ...").arg(chave)
+                 << QStringLiteral("SEFAZ: retorno 100 - Autorizado o uso da NF-e.")
+                 << QStringLiteral("Atualizando XML content da nota %1.").arg(chave)
+                 << QStringLiteral("Consultando nota %1 no ZEQ...").arg(chave)
+                 << QStringLiteral("ZEQ: nota não encontrada (ainda não importada).")
+                 << QStringLiteral("Integrando nota %1 no ZEQ...").arg(chave)
+                 << QStringLiteral("ZEQ: integração concluída (situação snAutorizada, protocolo 135240000000001).")
+                 << QStringLiteral("Nota %1 importada com sucesso.").arg(chave)
+                 << QStringLiteral("Executando Observer TNFCeUtilServiceImportarNotasZeqNotaObserverRemoverFilaMorta.");
+    esperado << QStringLiteral("Processamento concluído.");
+    EXPECT_EQ(FLog, esperado);
+
+    ASSERT_EQ(Sefaz().size(), 4);
+    for (const TSefazTestServidor::Requisicao &requisicao : Sefaz()) {
+        EXPECT_EQ(requisicao.Corpo, Sefaz()[0].Corpo);
+        EXPECT_EQ(requisicao.ClienteCN, QStringLiteral("EMPRESA TESTE LTDA:%1").arg(kCnpj));
+    }
+    for (const QString &chave : chaves)
+        EXPECT_EQ(ConteudoGravado(chave), ConteudoGravado(chaves[0])) << chave.toStdString();
+    EXPECT_FALSE(ConteudoGravado(chaves[0]).isEmpty());
+    // One TLS connection for the run, unless the server takes it away.
+    EXPECT_EQ(FSefaz->Handshakes() - handshakes, GetParam().servidorFecha ? 4 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conexao, NFCeUtilImportarNotasZeqConexaoTest,
+                         ::testing::Values(CasoConexao{"Mantida", false}, CasoConexao{"FechadaPeloServidor", true}),
+                         [](const ::testing::TestParamInfo<CasoConexao> &AInfo) { return std::string(AInfo.param.nome); });
+
+TEST_F(NFCeUtilImportarNotasZeqTest, EachRunReadsTheCompanyCertificateAnew)
+{
+    Empresa();
+    const QString chave = Nota({.Numero = 1});
+    Conteudo(chave, SefazTestNFCe().toUtf8());
+    FServico->Integrar();
+    ASSERT_EQ(Sefaz().size(), 1);
+    EXPECT_EQ(Sefaz()[0].ClienteCN, QStringLiteral("EMPRESA TESTE LTDA:%1").arg(kCnpj));
+
+    // The company's certificate renewed between two runs, in the same file.
+    SefazTestPkiComum().CriarPfx(CaminhoCertificado(), kSenha, QStringLiteral("EMPRESA RENOVADA LTDA"), kCnpj, "1002");
+    FServico->Integrar();
+    ASSERT_EQ(Sefaz().size(), 2);
+    EXPECT_EQ(Sefaz()[1].ClienteCN, QStringLiteral("EMPRESA RENOVADA LTDA:%1").arg(kCnpj));
+    EXPECT_EQ(Linhas(QStringLiteral("Nota ")).size(), 2);
+}

@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/pkcs12.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -275,6 +277,32 @@ TEST_F(SefazConsulta, WrongPasswordNeverReachesTheServer)
     EXPECT_EQ(cliente.UltimoStatus(), 0);
 }
 
+TEST_F(SefazConsulta, FileWithoutAKeyNeverReachesTheServer)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.path() + QStringLiteral("/sem-chave.pfx");
+    {
+        PKCS12 *p12 = PKCS12_create("1234", "sem chave", nullptr, SefazTestPkiComum().ServidorCert(), nullptr, 0, 0, 0, 0, 0);
+        ASSERT_NE(p12, nullptr);
+        unsigned char *der = nullptr;
+        const int tamanho = i2d_PKCS12(p12, &der);
+        Gravar(arquivo, QByteArray(reinterpret_cast<const char *>(der), tamanho));
+        OPENSSL_free(der);
+        PKCS12_free(p12);
+    }
+    const qsizetype antes = Recebidas();
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.CertificadoArquivo(arquivo, QStringLiteral("1234"));
+    try {
+        cliente.Consultar(SefazTestChave);
+        FAIL() << "no exception";
+    } catch (const ESefazCertificado &e) {
+        // Without a key of its own, the certificate is just one more of the file's authorities.
+        EXPECT_EQ(e.Message(), QStringLiteral("O arquivo %1 não contém certificado.").arg(arquivo));
+    }
+    EXPECT_EQ(Recebidas(), antes);
+}
+
 TEST_F(SefazConsulta, CertificateOfTheStoreIsFoundByItsSerialNumber)
 {
     Responder(217, NaoConsta);
@@ -396,6 +424,134 @@ TEST_F(SefazConsulta, TimeOutIsAFailure)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Tempo esgotado (200 ms) na comunicação com a SEFAZ"))) << e.what();
     }
 }
+
+TEST_F(SefazConsulta, ARunOfQueriesKeepsOneConnectionPerServer)
+{
+    Responder(100, Autorizado, TesteProtNFe(SefazTestChave));
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.CarregarXml(SefazTestNFCe());
+    const QString primeiro = cliente.Consultar();
+    ASSERT_FALSE(primeiro.isEmpty());
+    const long handshakes = FServidor->Handshakes();
+    const qsizetype antes = Recebidas();
+    // Homologation at 127.0.0.1 and production at localhost: two servers as far as the client knows.
+    for (int i = 0; i < 12; ++i) {
+        cliente.Configuracoes().Ambiente = i % 2 ? TSefazAmbiente::taProducao : TSefazAmbiente::taHomologacao;
+        EXPECT_EQ(cliente.Consultar(), primeiro) << i;
+        EXPECT_EQ(Ultima().Corpo, EnvelopeEsperado(i % 2 ? 1 : 2, SefazTestChave)) << i;
+        EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA TESTE LTDA:12345678000195")) << i;
+    }
+    EXPECT_EQ(Recebidas(), antes + 12);
+    EXPECT_EQ(FServidor->Handshakes(), handshakes + 1) << "only the production server was new";
+}
+
+TEST_F(SefazConsulta, AConnectionTheServerClosedIsOpenedAgain)
+{
+    Responder(217, NaoConsta);
+    TSefazNFCeConsulta cliente = Cliente();
+    const long handshakes = FServidor->Handshakes();
+    const long retomadas = FServidor->Retomadas();
+    for (int i = 0; i < 3; ++i) {
+        cliente.Consultar(SefazTestChave);
+        EXPECT_EQ(cliente.UltimoStatus(), 217);
+        FServidor->FecharConexoes();
+    }
+    EXPECT_EQ(FServidor->Handshakes(), handshakes + 3);
+    // The new connections resume the run's TLS session instead of a full handshake.
+    EXPECT_EQ(FServidor->Retomadas(), retomadas + 2);
+}
+
+TEST_F(SefazConsulta, AServerThatTurnsAwayResumedSessionsIsStillServed)
+{
+    TSefazTestServidor servidor(SefazTestPkiComum(), false);
+    servidor.Responder(TesteEnvelope(TesteRetConsSitNFe(217, NaoConsta, SefazTestChave)));
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.Enderecos(TSefazEnderecos().Adicionar(QStringLiteral("SP"), TSefazAmbiente::taHomologacao, servidor.Url()));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NO_THROW(cliente.Consultar(SefazTestChave)) << i;
+        EXPECT_EQ(cliente.UltimoStatus(), 217);
+        servidor.FecharConexoes();
+    }
+    EXPECT_EQ(servidor.Requisicoes().size(), 3);
+}
+
+TEST_F(SefazConsulta, ChoosingTheCertificateAgainReadsTheFileAgain)
+{
+    Responder(217, NaoConsta);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.path() + QStringLiteral("/escolhido.pfx");
+    const auto copiar = [&](const QString &origem) {
+        QFile::remove(arquivo);
+        ASSERT_TRUE(QFile::copy(Programa() + origem, arquivo));
+    };
+    copiar(QStringLiteral("empresa.pfx"));
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.CertificadoArquivo(arquivo, QStringLiteral("1234")).Consultar(SefazTestChave);
+    EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA TESTE LTDA:12345678000195"));
+
+    // The same file name with another certificate in it, chosen again.
+    copiar(QStringLiteral("legado.pfx"));
+    cliente.CertificadoArquivo(arquivo, QStringLiteral("1234")).Consultar(SefazTestChave);
+    EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA LEGADA LTDA:12345678000195"));
+    // Another certificate of the machine's store, then the file again.
+    cliente.CertificadoNumeroSerie(QStringLiteral("abcdef0123"), QStringLiteral("1234")).Consultar(SefazTestChave);
+    EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA INSTALADA LTDA:12345678000195"));
+    // A file said to hold it that holds another is not believed.
+    cliente.CertificadoNumeroSerie(QStringLiteral("ABCDEF0123"), QStringLiteral("1234"), arquivo).Consultar(SefazTestChave);
+    EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA INSTALADA LTDA:12345678000195"));
+    cliente.CertificadoArquivo(arquivo, QStringLiteral("1234")).Consultar(SefazTestChave);
+    EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA LEGADA LTDA:12345678000195"));
+}
+
+struct CasoGrande
+{
+    const char *nome;
+    std::function<void(httplib::Response &)> responder;
+};
+
+void PrintTo(const CasoGrande &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class SefazRespostaGrande : public SefazConsulta, public ::testing::WithParamInterface<CasoGrande>
+{
+};
+
+TEST_P(SefazRespostaGrande, IsRefusedBeforeTheRestIsRead)
+{
+    FServidor->Responder([](const TSefazTestServidor::Requisicao &, httplib::Response &res) { GetParam().responder(res); });
+    TSefazNFCeConsulta cliente = Cliente();
+    // Far longer than refusing takes: a client that read on would run into the time-out.
+    cliente.Configuracoes().TimeOut = 60000;
+    try {
+        cliente.Consultar(SefazTestChave);
+        FAIL() << "no exception";
+    } catch (const ESefazComunicacao &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("A resposta da SEFAZ (%1) passa do limite de 8 MB e foi recusada.").arg(FServidor->Url()));
+    }
+    EXPECT_EQ(cliente.UltimoStatus(), 0);
+    // The client goes on working.
+    Responder(217, NaoConsta);
+    cliente.Consultar(SefazTestChave);
+    EXPECT_EQ(cliente.UltimoStatus(), 217);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limite, SefazRespostaGrande,
+    ::testing::Values(CasoGrande{"Anunciada",
+                                 [](httplib::Response &res) {
+                                     res.set_content(std::string(8 * 1024 * 1024 + 1, 'x'), "application/soap+xml");
+                                 }},
+                      CasoGrande{"SemFim",
+                                 [](httplib::Response &res) {
+                                     // Chunked, with no length told beforehand, and never ending on its own.
+                                     res.set_chunked_content_provider("application/soap+xml", [](size_t offset, httplib::DataSink &sink) {
+                                         static const std::string bloco(64 * 1024, 'x');
+                                         return offset < size_t(1) << 30 && sink.write(bloco.data(), bloco.size());
+                                     });
+                                 }}),
+    [](const ::testing::TestParamInfo<CasoGrande> &info) { return std::string(info.param.nome); });
 
 TEST(SefazConfiguracao, DefaultsFollowTheProgramFolder)
 {

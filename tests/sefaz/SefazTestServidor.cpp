@@ -1,21 +1,50 @@
 #include "SefazTestServidor.h"
 
+#include <algorithm>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
-TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki)
-    : FServidor([&pki](SSL_CTX &ctx) {
+namespace
+{
+const unsigned char ContextoDeSessao[] = "sefaz-teste";
+
+QByteArray Enderecos(int socket)
+{
+    sockaddr_storage local{};
+    sockaddr_storage remoto{};
+    socklen_t tamanhoLocal = sizeof local;
+    socklen_t tamanhoRemoto = sizeof remoto;
+    if (getsockname(socket, reinterpret_cast<sockaddr *>(&local), &tamanhoLocal) != 0
+        || getpeername(socket, reinterpret_cast<sockaddr *>(&remoto), &tamanhoRemoto) != 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(&local), tamanhoLocal)
+        + QByteArray(reinterpret_cast<const char *>(&remoto), tamanhoRemoto);
+}
+} // namespace
+
+TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao)
+    : FServidor([this, &pki, contextoDeSessao](SSL_CTX &ctx) {
+        FContexto = &ctx;
         X509_STORE *store = X509_STORE_new();
         X509_STORE_add_cert(store, pki.Ca());
         SSL_CTX_set_cert_store(&ctx, store);
         SSL_CTX_add_client_CA(&ctx, pki.Ca());
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        // A server that asks for client certificates must name its sessions, or it cannot resume them.
+        if (contextoDeSessao)
+            SSL_CTX_set_session_id_context(&ctx, ContextoDeSessao, sizeof ContextoDeSessao - 1);
         return SSL_CTX_use_certificate(&ctx, pki.ServidorCert()) == 1 && SSL_CTX_use_PrivateKey(&ctx, pki.ServidorChave()) == 1;
     })
 {
     if (!FServidor.is_valid())
         throw std::runtime_error("servidor TLS de teste inválido");
+    // The library writes an answer's header and body in two sends: without this, Nagle holds the
+    // body back until the client's delayed acknowledgement, some 40 ms per request.
+    FServidor.set_tcp_nodelay(true);
+    // Its default closes a kept-alive connection after 5 requests.
+    FServidor.set_keep_alive_max_count(1000000);
     FServidor.Post(Caminho, [this](const httplib::Request &req, httplib::Response &res) {
         Requisicao r{req.method, req.path, req.headers, QByteArray::fromStdString(req.body), {}};
         if (X509 *cert = SSL_get1_peer_certificate(req.ssl)) {
@@ -29,6 +58,11 @@ TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki)
             std::lock_guard<std::mutex> trava(FMutex);
             FRequisicoes.append(r);
             responder = FResponder;
+            const int socket = SSL_get_fd(req.ssl);
+            const QByteArray enderecos = Enderecos(socket);
+            if (!enderecos.isEmpty()
+                && std::none_of(FConexoes.cbegin(), FConexoes.cend(), [&](const Conexao &c) { return c.Enderecos == enderecos; }))
+                FConexoes.append({socket, enderecos});
         }
         if (responder)
             responder(r, res);
@@ -70,6 +104,27 @@ QList<TSefazTestServidor::Requisicao> TSefazTestServidor::Requisicoes() const
 {
     std::lock_guard<std::mutex> trava(FMutex);
     return FRequisicoes;
+}
+
+long TSefazTestServidor::Handshakes() const
+{
+    return SSL_CTX_sess_accept_good(FContexto);
+}
+
+long TSefazTestServidor::Retomadas() const
+{
+    return SSL_CTX_sess_hits(FContexto);
+}
+
+void TSefazTestServidor::FecharConexoes()
+{
+    std::lock_guard<std::mutex> trava(FMutex);
+    // The server's thread, waiting for the next request on each, sees the end and closes it. A
+    // descriptor already closed and given to another connection is left alone.
+    for (const Conexao &conexao : FConexoes)
+        if (Enderecos(conexao.Socket) == conexao.Enderecos)
+            shutdown(conexao.Socket, SHUT_RDWR);
+    FConexoes.clear();
 }
 
 QString TesteProtNFe(const QString &chave, int cStat, const QString &xMotivo)

@@ -7,12 +7,14 @@
 #include <httplib.h>
 #include <memory>
 #include <mutex>
+#include <openssl/types.h>
 #include <thread>
 
 #include "SefazTestPki.h"
 
 // A stand-in for a SEFAZ consultation service: HTTPS on 127.0.0.1 (a free port) with the PKI's
-// server certificate, requiring a client certificate issued by the PKI's authority.
+// server certificate, requiring a client certificate issued by the PKI's authority. Connections
+// are kept alive between requests, as a real server's are.
 class TSefazTestServidor
 {
 public:
@@ -28,7 +30,9 @@ public:
     };
     using TResponder = std::function<void(const Requisicao &, httplib::Response &)>;
 
-    explicit TSefazTestServidor(const TSefazTestPki &pki);
+    // Without a session-id context the server answers a client that offers to resume a TLS
+    // session with a fatal alert instead of a new handshake, as some real servers do.
+    explicit TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao = true);
     ~TSefazTestServidor();
 
     int Porta() const { return FPorta; }
@@ -40,13 +44,26 @@ public:
 
     QList<Requisicao> Requisicoes() const;
 
+    // TLS handshakes completed so far (resumed ones included), and how many of them resumed a session.
+    long Handshakes() const;
+    long Retomadas() const;
+    // Closes, from the server's side, every connection that has carried a request so far.
+    void FecharConexoes();
+
 private:
+    SSL_CTX *FContexto = nullptr; // set while FServidor is built
     httplib::SSLServer FServidor;
     int FPorta = 0;
     std::thread FThread;
     mutable std::mutex FMutex;
     TResponder FResponder;
     QList<Requisicao> FRequisicoes;
+    struct Conexao
+    {
+        int Socket;
+        QByteArray Enderecos; // both ends, to tell the connection from a later one on the same descriptor
+    };
+    QList<Conexao> FConexoes;
 };
 
 // Answers as SEFAZ writes them (valid against retConsSitNFe_v4.00.xsd).
