@@ -19,8 +19,9 @@ struct TRun
 TRun RunProgram(const QTemporaryDir &AFolder)
 {
     const QString program = AFolder.filePath(QStringLiteral("Carvontel_NFCe_Premise_Util"));
-    if (!QFile::exists(program))
+    if (!QFile::exists(program)) {
         EXPECT_TRUE(QFile::copy(QStringLiteral(NFCEUTIL_PROGRAM), program));
+    }
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
