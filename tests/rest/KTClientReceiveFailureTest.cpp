@@ -105,6 +105,11 @@ void SendUnderAMemoryLimit()
 
 TEST(KTClientReceiveFailure, RunningOutOfMemoryWhileTheBodyGrowsIsTheClientsOwnError)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves its shadow memory up front and ends the process when an
+    // allocation fails, instead of letting it throw: the address-space limit cannot be shown there.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(SendUnderAMemoryLimit(), ::testing::ExitedWithCode(0),
                 "transport error 27: Out of memory while receiving the answer");
