@@ -19,6 +19,8 @@
 #include <thread>
 #include <gtest/gtest.h>
 
+#include "tests/support/RawHttpServer.h"
+
 namespace
 {
 // Answers one request with a body far larger than the memory left to the process, streamed from
@@ -28,15 +30,7 @@ class TEndlessBodyServer
 public:
     TEndlessBodyServer()
     {
-        FListener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(FListener, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(FListener, 1) != 0
-            || getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-            std::abort();
-        FPort = ntohs(address.sin_port);
+        FListener = testsupport::ListenOnLoopback(FPort);
         std::memset(FChunk, 'x', sizeof FChunk);
         FThread = std::thread([this] { Serve(); });
     }

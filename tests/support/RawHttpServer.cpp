@@ -23,27 +23,6 @@ QList<QByteArray> TRawRequest::HeaderNames() const
 
 namespace
 {
-int ListenOnLoopback(int &APort)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("raw server: socket");
-    const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ::close(fd);
-        throw std::runtime_error("raw server: bind");
-    }
-    APort = ntohs(address.sin_port);
-    return fd;
-}
-
 // Waits up to AMilliseconds for the socket to be readable.
 bool WaitReadable(int AFd, int AMilliseconds)
 {
@@ -229,6 +208,27 @@ int TRawHttpServer::RequestCount() const
 {
     QMutexLocker locker(&FImpl->Lock);
     return int(FImpl->Requests.size());
+}
+
+int ListenOnLoopback(int &APort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        throw std::runtime_error("raw server: socket");
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("raw server: bind");
+    }
+    APort = ntohs(address.sin_port);
+    return fd;
 }
 
 int TRawHttpServer::FreePort()

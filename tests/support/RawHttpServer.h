@@ -67,4 +67,8 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// A socket listening on 127.0.0.1 at a port the system chose (given back in APort); the caller
+// closes it. Throws std::runtime_error when no socket can be had.
+int ListenOnLoopback(int &APort);
 } // namespace testsupport
