@@ -6,13 +6,26 @@ endfunction()
 # A test binary of the suite: GoogleTest, discovered by ctest, run with a pinned time zone,
 # and with the offscreen platform so that widget tests need no display. Its main() comes from
 # tests/support (a Qt application object around the run).
-# With NEEDS_POSTGRES its tests run with the PostgreSQL test server up: ctest starts it once through
-# the fixture "postgres" (scripts/pg-test-server; reach it as tests/support/PgTestServer.h says).
+# With NEEDS_POSTGRES, NEEDS_MARIADB or NEEDS_FIREBIRD its tests run with that test server up: ctest
+# starts it once through the fixture of the same name (scripts/pg-test-server,
+# scripts/mariadb-test-server, scripts/firebird-test-server; where they listen:
+# tests/support/PgTestServer.h and TestServers.h).
 function(carvontel_add_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES" "" "")
-  set(fixtures "")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD" "" "")
+  set(needed "")
   if(ARG_NEEDS_POSTGRES)
-    set(fixtures FIXTURES_REQUIRED postgres)
+    list(APPEND needed postgres)
+  endif()
+  if(ARG_NEEDS_MARIADB)
+    list(APPEND needed mariadb)
+  endif()
+  if(ARG_NEEDS_FIREBIRD)
+    list(APPEND needed firebird)
+  endif()
+  set(fixtures "")
+  if(needed)
+    list(JOIN needed "\\;" needed_list)
+    set(fixtures FIXTURES_REQUIRED "${needed_list}")
   endif()
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   carvontel_warnings(${target})

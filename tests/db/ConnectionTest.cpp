@@ -88,8 +88,7 @@ TEST_P(ConnectionEngineTest, EveryConnectAfterADisconnectSetsUpAgainAndReplacesT
     EXPECT_EQ(LinkOf(connection)->VendorLib(), QStringLiteral("libc.so.6"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ConnectionEngineTest, ::testing::Values(TTestEngine::SQLite, TTestEngine::Postgres),
-                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionEngineTest, ::testing::ValuesIn(AllTestEngines()), EngineName);
 
 TEST(ConnectionTest, SetUpWritesTheParameterListInOrder)
 {

@@ -8,6 +8,7 @@
 
 #include "db/OPXConn.SqlConnection.h"
 #include "tests/support/PgTestServer.h"
+#include "tests/support/TestServers.h"
 
 namespace
 {
@@ -26,9 +27,39 @@ public:
 [[maybe_unused]] ::testing::Environment *const DbEnvironment = ::testing::AddGlobalTestEnvironment(new TDbTestEnvironment);
 } // namespace
 
+std::vector<TTestEngine> AllTestEngines()
+{
+    return {TTestEngine::SQLite, TTestEngine::Postgres, TTestEngine::MariaDB, TTestEngine::Firebird};
+}
+
 std::string EngineName(const testing::TestParamInfo<TTestEngine> &info)
 {
-    return info.param == TTestEngine::SQLite ? "SQLite" : "Postgres";
+    switch (info.param) {
+    case TTestEngine::SQLite:
+        return "SQLite";
+    case TTestEngine::Postgres:
+        return "Postgres";
+    case TTestEngine::MariaDB:
+        return "MariaDB";
+    case TTestEngine::Firebird:
+        return "Firebird";
+    }
+    return "Unknown";
+}
+
+TOPXDriverConn DriverOf(TTestEngine engine)
+{
+    switch (engine) {
+    case TTestEngine::SQLite:
+        return TOPXDriverConn::opxSQLite;
+    case TTestEngine::Postgres:
+        return TOPXDriverConn::opxPostgres;
+    case TTestEngine::MariaDB:
+        return TOPXDriverConn::opxMySql;
+    case TTestEngine::Firebird:
+        return TOPXDriverConn::opxFirebird;
+    }
+    return TOPXDriverConn::opxSQLite;
 }
 
 std::shared_ptr<IOPXConnection> NewPostgresConnection()
@@ -44,23 +75,57 @@ std::shared_ptr<IOPXConnection> NewPostgresConnection()
     return connection;
 }
 
-std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine)
+std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine)
 {
-    if (engine == TTestEngine::Postgres) {
-        auto connection = NewPostgresConnection();
-        try {
-            connection->Connect();
-        } catch (const Exception &e) {
-            ADD_FAILURE() << "The PostgreSQL test server is not reachable (ctest starts it; by hand: "
-                             "scripts/pg-test-server start): "
-                          << e.Message().toStdString();
-            throw;
-        }
+    switch (engine) {
+    case TTestEngine::Postgres:
+        return NewPostgresConnection();
+    case TTestEngine::MariaDB: {
+        auto connection = NewConnection();
+        connection->Params()
+            ->Driver(TOPXDriverConn::opxMySql)
+            ->Server(MariaDbTestServer::Host())
+            ->Port(MariaDbTestServer::Port())
+            ->Database(MariaDbTestServer::Database())
+            ->UserName(MariaDbTestServer::User())
+            ->Password(MariaDbTestServer::Password());
         return connection;
+    }
+    case TTestEngine::Firebird: {
+        auto connection = NewConnection();
+        connection->Params()
+            ->Driver(TOPXDriverConn::opxFirebird)
+            ->Server(FirebirdTestServer::Host())
+            ->Port(FirebirdTestServer::Port())
+            ->Database(FirebirdTestServer::Database())
+            ->UserName(FirebirdTestServer::User())
+            ->Password(FirebirdTestServer::Password());
+        return connection;
+    }
+    case TTestEngine::SQLite:
+        break;
     }
     auto connection = NewConnection();
     connection->Params()->Driver(TOPXDriverConn::opxSQLite)->Database(QStringLiteral(":memory:"));
-    connection->Connect();
+    return connection;
+}
+
+std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine)
+{
+    auto connection = NewConnectionTo(engine);
+    try {
+        connection->Connect();
+    } catch (const Exception &e) {
+        if (engine != TTestEngine::SQLite) {
+            const char *script = engine == TTestEngine::Postgres ? "pg-test-server"
+                                 : engine == TTestEngine::MariaDB ? "mariadb-test-server"
+                                                                  : "firebird-test-server";
+            ADD_FAILURE() << "The " << EngineName(testing::TestParamInfo<TTestEngine>(engine, 0))
+                          << " test server is not reachable (ctest starts it; by hand: scripts/" << script
+                          << " start): " << e.Message().toStdString();
+        }
+        throw;
+    }
     return connection;
 }
 

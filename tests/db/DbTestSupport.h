@@ -1,11 +1,13 @@
 #pragma once
 
-// Connections for the database tests: SQLite in memory and the PostgreSQL test server.
+// Connections for the database tests: SQLite in memory and the PostgreSQL, MariaDB and Firebird
+// test servers.
 
 #include <QString>
 #include <gtest/gtest.h>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 #include "db/OPXConn.DataSet.h"
 #include "db/OPXConn.Model.Factory.h"
@@ -14,13 +16,20 @@
 enum class TTestEngine
 {
     SQLite,
-    Postgres
+    Postgres,
+    MariaDB,
+    Firebird
 };
 
+// Every engine a suite runs on: INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(AllTestEngines()), EngineName).
+std::vector<TTestEngine> AllTestEngines();
 std::string EngineName(const testing::TestParamInfo<TTestEngine> &info);
+TOPXDriverConn DriverOf(TTestEngine engine);
 
-// A new connection, connected: SQLite in memory (a database of its own) or the test server.
+// A new connection, connected: SQLite in memory (a database of its own) or the engine's test server.
 std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine);
+// The same, not connected yet.
+std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine);
 std::shared_ptr<IOPXConnection> NewPostgresConnection();
 
 // A table name that no other test running at the same time uses: the running test's name and

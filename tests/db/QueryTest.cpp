@@ -339,7 +339,7 @@ TEST_P(QueryTest, TheQueryDoesNotKeepItsConnectionAlive)
     EXPECT_EQ(MessageOf([&] { q->OpenDataSet(); }), QStringLiteral("The query's connection no longer exists"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::Values(TTestEngine::SQLite, TTestEngine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(AllTestEngines()), EngineName);
 
 TEST(QueryPostgresTest, CastsWithDoubleColonsAreNotPlaceholders)
 {

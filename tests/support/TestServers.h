@@ -1,0 +1,68 @@
+#pragma once
+
+// Where the MariaDB and Firebird test servers listen (scripts/mariadb-test-server and
+// scripts/firebird-test-server start them; ctest does so through the fixtures "mariadb" and
+// "firebird"). Like the PostgreSQL one (PgTestServer.h) they serve tests running in parallel, which
+// use table names of their own.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace TestServers
+{
+inline int PortFrom(const char *variable, int fallback)
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && port > 0 ? port : fallback;
+}
+} // namespace TestServers
+
+namespace MariaDbTestServer
+{
+inline QString Host()
+{
+    return QStringLiteral("127.0.0.1");
+}
+inline int Port()
+{
+    return TestServers::PortFrom("CARVONTEL_MARIADB_PORT", 33069);
+}
+inline QString User()
+{
+    return QStringLiteral("carvontel");
+}
+inline QString Password()
+{
+    return QStringLiteral("carvontel");
+}
+inline QString Database()
+{
+    return QStringLiteral("carvontel_test");
+}
+} // namespace MariaDbTestServer
+
+namespace FirebirdTestServer
+{
+inline QString Host()
+{
+    return QStringLiteral("127.0.0.1");
+}
+inline int Port()
+{
+    return TestServers::PortFrom("CARVONTEL_FB_PORT", 30590);
+}
+inline QString User()
+{
+    return QStringLiteral("SYSDBA");
+}
+inline QString Password()
+{
+    return QStringLiteral("masterkey");
+}
+// An alias the server resolves to its UTF8 database file.
+inline QString Database()
+{
+    return QStringLiteral("carvontel_test");
+}
+} // namespace FirebirdTestServer
