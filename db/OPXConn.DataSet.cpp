@@ -32,7 +32,13 @@ bool TOPXField::IsNull() const
 
 QString TOPXField::AsString() const
 {
-    return IsNull() ? QString() : OPXVarToString(Value());
+    if (IsNull())
+        return QString();
+    const QVariant v = Value();
+    // Decimal columns hold exact C-form text; shown as numbers are.
+    if (DataType() == TFieldType::ftFMTBcd && v.metaType().id() == QMetaType::QString)
+        return OPXLocalDecimal(v.toString());
+    return OPXVarToString(v);
 }
 
 int TOPXField::AsInteger() const

@@ -74,6 +74,11 @@ TParam *TParams::FindParam(const QString &AName)
     return nullptr;
 }
 
+const TParam *TParams::FindParam(const QString &AName) const
+{
+    return const_cast<TParams *>(this)->FindParam(AName);
+}
+
 TParam &TParams::ParamByName(const QString &AName)
 {
     if (TParam *p = FindParam(AName))
@@ -225,6 +230,9 @@ Currency OPXVarToCurrency(const QVariant &AValue)
 {
     if (AValue.metaType() == QMetaType::fromType<Currency>())
         return AValue.value<Currency>();
+    // Exact decimals (what decimal columns read as) convert digit by digit, never through a double.
+    if (AValue.metaType().id() == QMetaType::QString && OPXIsDecimalText(AValue.toString()))
+        return Currency::FromText(AValue.toString());
     double d = 0;
     try {
         d = OPXVarToFloat(AValue);
@@ -239,7 +247,7 @@ QString OPXVarToString(const QVariant &AValue)
     if (!AValue.isValid())
         return QString();
     if (AValue.metaType() == QMetaType::fromType<Currency>())
-        return FloatToStr(AValue.value<Currency>().ToDouble());
+        return OPXLocalDecimal(AValue.value<Currency>().ToText());
     if (AValue.metaType() == QMetaType::fromType<TDateTime>())
         return FormatDateTime(QStringLiteral("c"), AValue.value<TDateTime>());
     if (AValue.metaType() == QMetaType::fromType<TDate>())
@@ -317,4 +325,63 @@ TDateTime OPXVarToDateTime(const QVariant &AValue)
     if (NumberOf(AValue, d))
         return d;
     CannotConvert(AValue, "Date");
+}
+
+bool OPXIsDecimalText(const QString &AText)
+{
+    qsizetype i = 0;
+    const qsizetype n = AText.size();
+    if (i < n && (AText[i] == QLatin1Char('-') || AText[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = AText[i].unicode();
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+QString OPXNormalizedDecimal(const QString &AText)
+{
+    if (!OPXIsDecimalText(AText))
+        return AText;
+    QString text = AText;
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text[0] == QLatin1Char('-');
+        text.remove(0, 1);
+    }
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    point = text.indexOf(QLatin1Char('.'));
+    qsizetype lead = 0;
+    const qsizetype integerDigits = point < 0 ? text.size() : point;
+    while (lead < integerDigits - 1 && text[lead] == QLatin1Char('0'))
+        ++lead;
+    text.remove(0, lead);
+    if (text.isEmpty() || text.startsWith(QLatin1Char('.')))
+        text.prepend(QLatin1Char('0'));
+    if (text == QLatin1String("0"))
+        return text;
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString OPXLocalDecimal(const QString &AText)
+{
+    const QString point = QLocale().decimalPoint();
+    if (point == QLatin1String("."))
+        return AText;
+    QString text = AText;
+    return text.replace(QLatin1Char('.'), point);
 }

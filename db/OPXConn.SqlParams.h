@@ -66,6 +66,7 @@ public:
     TParam &Add(const QString &AName, TFieldType ADataType, TParamType AParamType = TParamType::ptInput);
     // Without regard to letter case; nullptr when absent.
     TParam *FindParam(const QString &AName);
+    const TParam *FindParam(const QString &AName) const;
     // Raises EDatabaseError "Parameter '%s' not found" when absent.
     TParam &ParamByName(const QString &AName);
     void Clear() { FItems.clear(); }
@@ -83,5 +84,13 @@ double OPXVarToFloat(const QVariant &AValue);
 Currency OPXVarToCurrency(const QVariant &AValue);
 QString OPXVarToString(const QVariant &AValue);
 bool OPXVarToBoolean(const QVariant &AValue);
+// Decimal text in the C form: an optional sign, digits, an optional point and digits
+// ("-12.3400", ".5"). What engines hand back for exact decimal columns.
+bool OPXIsDecimalText(const QString &AText);
+// Such text written the one way: no "+", no leading zeros, no trailing zeros after the point, no
+// point without decimals, "0" for any zero ("-012.3400" gives "-12.34").
+QString OPXNormalizedDecimal(const QString &AText);
+// C-form decimal text with the user's decimal separator, as numbers are shown as text.
+QString OPXLocalDecimal(const QString &AText);
 // Day count of a date-time value: TDateTime, a number, QDate/QTime/QDateTime or ISO text.
 TDateTime OPXVarToDateTime(const QVariant &AValue);

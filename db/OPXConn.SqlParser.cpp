@@ -50,6 +50,46 @@ qsizetype SkipDollarQuoted(const QString &s, qsizetype i)
     const qsizetype end = s.indexOf(tag, k + 1);
     return end < 0 ? n : end + tag.size();
 }
+
+// A comment as a preparing Qt driver gets it: what would steer its placeholder scan is blanked.
+QString NeutralComment(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        switch (c.unicode()) {
+        case '\'':
+        case '"':
+        case '`':
+        case '[':
+        case ']':
+        case ':':
+        case '?':
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+// A MySQL string whose backslash-escaped quotes (\' in '...', \" in "...") are written doubled,
+// the form Qt's scan understands; other escapes stay as they are.
+QString DoubledQuotes(QStringView text, QChar quote)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k] == QLatin1Char('\\') && k + 1 < text.size()) {
+            out += text[k + 1] == quote ? quote : text[k];
+            out += text[k + 1];
+            ++k;
+        } else {
+            out += text[k];
+        }
+    }
+    return out;
+}
 } // namespace
 
 TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
@@ -60,10 +100,25 @@ TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
 
     TOPXParsedSql result;
     QString piece;
+    QString driverPiece;
     const qsizetype n = ASql.size();
     qsizetype i = 0;
     auto copyTo = [&](qsizetype end) {
-        piece += QStringView(ASql).mid(i, end - i);
+        const QStringView text = QStringView(ASql).mid(i, end - i);
+        piece += text;
+        driverPiece += text;
+        i = end;
+    };
+    auto copyQuoted = [&](qsizetype end, QChar quote, bool backslashEscapes) {
+        const QStringView text = QStringView(ASql).mid(i, end - i);
+        piece += text;
+        driverPiece += backslashEscapes ? DoubledQuotes(text, quote) : text.toString();
+        i = end;
+    };
+    auto copyComment = [&](qsizetype end) {
+        const QStringView text = QStringView(ASql).mid(i, end - i);
+        piece += text;
+        driverPiece += NeutralComment(text);
         i = end;
     };
     while (i < n) {
@@ -73,23 +128,23 @@ TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
             // E'...' strings of PostgreSQL and every string of MySQL know backslash escapes.
             const bool escapeString = postgres && i > 0 && (ASql[i - 1] == QLatin1Char('E') || ASql[i - 1] == QLatin1Char('e'))
                                       && (i < 2 || !IsNameChar(ASql[i - 2]));
-            copyTo(SkipQuoted(ASql, i, c, mysql || escapeString));
+            copyQuoted(SkipQuoted(ASql, i, c, mysql || escapeString), c, mysql);
         } else if (c == QLatin1Char('"')) {
-            copyTo(SkipQuoted(ASql, i, c, mysql));
+            copyQuoted(SkipQuoted(ASql, i, c, mysql), c, mysql);
         } else if (c == QLatin1Char('`') && mysql) {
             copyTo(SkipQuoted(ASql, i, c, false));
         } else if (c == QLatin1Char('[') && brackets) {
-            const qsizetype end = ASql.indexOf(QLatin1Char(']'), i + 1);
-            copyTo(end < 0 ? n : end + 1);
+            // "]]" stands for one "]" inside the brackets.
+            copyTo(SkipQuoted(ASql, i, QLatin1Char(']'), false));
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
-            copyTo(end < 0 ? n : end);
+            copyComment(end < 0 ? n : end);
         } else if (c == QLatin1Char('#') && mysql) {
             const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
-            copyTo(end < 0 ? n : end);
+            copyComment(end < 0 ? n : end);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const qsizetype end = ASql.indexOf(QLatin1String("*/"), i + 2);
-            copyTo(end < 0 ? n : end + 2);
+            copyComment(end < 0 ? n : end + 2);
         } else if (c == QLatin1Char('$') && postgres) {
             const qsizetype end = SkipDollarQuoted(ASql, i);
             copyTo(end > i ? end : i + 1);
@@ -101,7 +156,9 @@ TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
                 ++end;
             const QString name = ASql.mid(i + 1, end - i - 1);
             result.Pieces << piece;
+            result.DriverPieces << driverPiece;
             piece.clear();
+            driverPiece.clear();
             result.Occurrences << name;
             if (result.IndexOfName(name) < 0)
                 result.Names << name;
@@ -111,12 +168,13 @@ TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
         }
     }
     result.Pieces << piece;
+    result.DriverPieces << driverPiece;
     return result;
 }
 
 QString TOPXParsedSql::PositionalText() const
 {
-    return Pieces.join(QLatin1Char('?'));
+    return DriverPieces.join(QLatin1Char('?'));
 }
 
 QString TOPXParsedSql::NumberedText() const
@@ -136,4 +194,44 @@ int TOPXParsedSql::IndexOfName(const QString &AName) const
             return k;
     }
     return -1;
+}
+
+TOPXQtPlaceholderScan OPXScanAsQt(const QString &AText, bool ABracketsQuote)
+{
+    // The rules of Qt's scan (QSqlResult), not an engine's: quotes open and close on the same
+    // character, a doubled "]" stays inside brackets, and ":name" needs a letter, digit or "_"
+    // after the colon and no colon before it.
+    const auto isAlnum = [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    TOPXQtPlaceholderScan scan;
+    const qsizetype n = AText.size();
+    QChar closing;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = AText[i];
+        if (!closing.isNull()) {
+            if (ch == closing) {
+                if (closing == QLatin1Char(']') && i + 1 < n && AText[i + 1] == closing)
+                    ++i;
+                else
+                    closing = QChar();
+            }
+            continue;
+        }
+        if (ch == QLatin1Char(':') && (i == 0 || AText[i - 1] != QLatin1Char(':')) && i + 1 < n && isAlnum(AText[i + 1])) {
+            qsizetype end = i + 2;
+            while (end < n && isAlnum(AText[end]))
+                ++end;
+            scan.Named << AText.mid(i, end - i);
+            i = end - 1;
+        } else if (ch == QLatin1Char('?')) {
+            ++scan.Positional;
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
+            closing = ch;
+        } else if (ABracketsQuote && ch == QLatin1Char('[')) {
+            closing = QLatin1Char(']');
+        }
+    }
+    return scan;
 }

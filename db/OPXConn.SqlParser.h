@@ -13,12 +13,20 @@ struct TOPXParsedSql
 {
     // The text between placeholders: one piece more than there are placeholders.
     QStringList Pieces;
+    // The same pieces as they go to a Qt driver that prepares the statement. Qt scans prepared
+    // text once more for ":name" with a scanner that knows quotes but neither comments nor
+    // backslash escapes, and would rewrite a ":word" it wrongly takes to stand outside quotes. So
+    // in comments the characters that steer that scanner (quotes, brackets, ':' and '?') become
+    // blanks, and a backslash-escaped quote in a MySQL string is written doubled, which MySQL
+    // reads as the same character. Quoted text keeps every character it holds.
+    QStringList DriverPieces;
     // The name at each placeholder, as written, in order of appearance (a name may come back).
     QStringList Occurrences;
     // Each name once, in order of first appearance, as first written.
     QStringList Names;
 
-    // The statement with one "?" per placeholder: one bound value per occurrence.
+    // The statement with one "?" per placeholder: one bound value per occurrence (from
+    // DriverPieces).
     QString PositionalText() const;
     // The statement with "$n" per distinct name (n from 1): one bound value per name.
     QString NumberedText() const;
@@ -27,3 +35,12 @@ struct TOPXParsedSql
 };
 
 TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine);
+
+// What Qt's own placeholder scan finds in a statement it prepares: ":name" and "?" outside what
+// it takes for quotes ('...', "...", `...` and, but for PostgreSQL, [...]).
+struct TOPXQtPlaceholderScan
+{
+    QStringList Named;
+    int Positional = 0;
+};
+TOPXQtPlaceholderScan OPXScanAsQt(const QString &AText, bool ABracketsQuote);

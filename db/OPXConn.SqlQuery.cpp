@@ -7,6 +7,9 @@
 #include <QSqlRecord>
 #include <cmath>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "db/OPXConn.SqlConnection.h"
 #include "platform/Format.h"
 
@@ -14,11 +17,42 @@ namespace
 {
 // PostgreSQL statements go out as text with the values written in by the driver's own quoting
 // (which knows the server's string settings): one round trip per statement, no PREPARE/DEALLOCATE,
-// and many rows of an array execution in one message. Every other engine binds "?" values to a
-// prepared statement.
-bool UsesLiterals(TOPXDriverConn engine)
+// and many rows of an array execution in one message.
+// MySQL statements that return rows go out as text too: Qt's MySQL driver sizes the buffers of a
+// prepared statement's columns when it prepares it, before any value is bound, so a column that
+// shows a text parameter ("SELECT :x AS y") is described without a length and every value of it
+// fails to fetch ("Unable to fetch data"). The text protocol has no such buffers.
+// Every other statement binds "?" values to a prepared statement.
+bool UsesLiterals(TOPXDriverConn engine, bool returnsRows)
 {
-    return engine == TOPXDriverConn::opxPostgres;
+    return engine == TOPXDriverConn::opxPostgres || (engine == TOPXDriverConn::opxMySql && returnsRows);
+}
+
+// Money and decimal values never travel as doubles, which keep about 15 significant digits: they
+// are written into the statement as exact decimal literals, on every engine (digits, a point and
+// a sign: nothing that needs quoting).
+bool IsDecimalType(TFieldType type)
+{
+    return type == TFieldType::ftCurrency || type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
+}
+
+QString DecimalLiteral(const QVariant &value)
+{
+    QString text;
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        text = value.value<Currency>().ToText();
+    } else if (value.metaType().id() == QMetaType::QString && OPXIsDecimalText(value.toString())) {
+        text = OPXNormalizedDecimal(value.toString());
+    } else if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            throw EDatabaseError(Format("%s is not a number a database can store", FloatToStr(d, QLocale::c())));
+        text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    } else {
+        text = OPXVarToCurrency(value).ToText();
+    }
+    // A negative number spliced after a minus would start a "--" comment.
+    return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
 }
 
 // Rows of an array execution sent to PostgreSQL in one message.
@@ -82,6 +116,8 @@ QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine
     const QMetaType meta = MetaTypeOf(type);
     if (!value.isValid())
         return QVariant(meta);
+    if (IsDecimalType(type))
+        return value;
     switch (meta.id()) {
     case QMetaType::Int:
         return OPXVarToInteger(value);
@@ -114,10 +150,47 @@ QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine
     }
 }
 
+QString Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+// A value written into a MySQL statement. Text goes as hexadecimal digits introduced by its
+// character set, which needs no escaping and reads the same whatever the server's SQL mode says
+// of backslashes; bytes as a hexadecimal literal.
+QString MySqlLiteral(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const QString text = value.toString();
+        return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+    }
+    case QMetaType::Double:
+        return DecimalLiteral(value);
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    case QMetaType::QTime:
+        return QLatin1Char('\'') + value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\'');
+    case QMetaType::QDateTime:
+        return QLatin1Char('\'') + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QLatin1Char('\'');
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'") + Hex(value.toByteArray()) + QLatin1Char('\'');
+    default:
+        return QStringLiteral("_utf8mb4 X'") + Hex(value.toString().toUtf8()) + QLatin1Char('\'');
+    }
+}
+
 QString Literal(const QSqlDriver *driver, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
+    if (driver->dbmsType() == QSqlDriver::MySqlServer)
+        return MySqlLiteral(value);
     QSqlField field(QString(), value.metaType());
     field.setValue(value);
     const QString text = driver->formatValue(field);
@@ -132,12 +205,129 @@ QString Literal(const QSqlDriver *driver, const QVariant &value)
     throw EDatabaseError(Format("No value given for parameter '%s'", name));
 }
 
-QList<TOPXFieldDef> FieldDefsOf(const QSqlRecord &record)
+// How a column's values are read, by the driver's own type of it.
+enum class TColumnKind
 {
-    QList<TOPXFieldDef> defs;
-    for (int i = 0; i < record.count(); ++i)
-        defs << TOPXFieldDef{record.fieldName(i), OPXFieldTypeOf(record.field(i).metaType())};
-    return defs;
+    Plain,
+    // Fixed-width text: the engine (or Qt's driver, which sizes Firebird's in bytes) pads it with
+    // blanks that are no part of the value.
+    FixedText,
+    // An exact decimal: read as text at full precision (HighPrecision), kept as exact text.
+    Decimal,
+    // A Firebird scaled integer (NUMERIC/DECIMAL), which Qt's driver hands over only as a double.
+    ScaledInteger,
+    // A binary floating-point column that HighPrecision hands over as text: read as a double.
+    Float
+};
+
+struct TColumn
+{
+    TColumnKind Kind = TColumnKind::Plain;
+    QString Name;
+    int Scale = 0;
+};
+
+TColumn ColumnOf(const QString &qtDriver, const QSqlField &field)
+{
+    TColumn column;
+    column.Name = field.name();
+    const int type = field.typeID();
+    if (qtDriver == QLatin1String("QPSQL")) {
+        if (type == 1042) // bpchar, char(n)
+            column.Kind = TColumnKind::FixedText;
+        else if (type == 1700) // numeric
+            column.Kind = TColumnKind::Decimal;
+    } else if (qtDriver == QLatin1String("QMYSQL") || qtDriver == QLatin1String("QMARIADB")) {
+        if (type == 254) // MYSQL_TYPE_STRING, char(n)
+            column.Kind = TColumnKind::FixedText;
+        else if (type == 0 || type == 246) // MYSQL_TYPE_DECIMAL, MYSQL_TYPE_NEWDECIMAL
+            column.Kind = TColumnKind::Decimal;
+        else if (type == 4 || type == 5) // MYSQL_TYPE_FLOAT, MYSQL_TYPE_DOUBLE
+            column.Kind = TColumnKind::Float;
+    } else if (qtDriver == QLatin1String("QIBASE")) {
+        const int base = type & ~1; // the low bit only says whether NULL is allowed
+        if (base == 452) // SQL_TEXT, char(n)
+            column.Kind = TColumnKind::FixedText;
+        else if ((base == 500 || base == 496 || base == 580) && field.precision() > 0) { // SHORT, LONG, INT64
+            column.Kind = TColumnKind::ScaledInteger;
+            column.Scale = field.precision();
+        }
+    } else if (qtDriver == QLatin1String("QODBC")) {
+        if (type == SQL_CHAR || type == SQL_WCHAR)
+            column.Kind = TColumnKind::FixedText;
+        else if (type == SQL_NUMERIC || type == SQL_DECIMAL)
+            column.Kind = TColumnKind::Decimal;
+        else if (type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE)
+            column.Kind = TColumnKind::Float;
+    }
+    return column;
+}
+
+TFieldType FieldTypeOf(const TColumn &column, const QSqlField &field)
+{
+    switch (column.Kind) {
+    case TColumnKind::FixedText:
+        return field.metaType().id() == QMetaType::QString ? TFieldType::ftFixedWideChar : OPXFieldTypeOf(field.metaType());
+    case TColumnKind::Decimal:
+    case TColumnKind::ScaledInteger:
+        return TFieldType::ftFMTBcd;
+    case TColumnKind::Float:
+        return TFieldType::ftFloat;
+    case TColumnKind::Plain:
+        break;
+    }
+    return OPXFieldTypeOf(field.metaType());
+}
+
+// Scaled integers up to 2^50 come through Qt's double with an error far below half a unit of
+// their last digit, so rounding gives back the stored integer; beyond, digits may be lost.
+constexpr double ExactScaledLimit = 1125899906842624.0; // 2^50
+
+QVariant ReadValue(const TColumn &column, const QVariant &value)
+{
+    switch (column.Kind) {
+    case TColumnKind::FixedText:
+        if (value.metaType().id() == QMetaType::QString) {
+            QString text = value.toString();
+            qsizetype end = text.size();
+            while (end > 0 && text[end - 1] == QLatin1Char(' '))
+                --end;
+            text.truncate(end);
+            return text;
+        }
+        return value;
+    case TColumnKind::Decimal:
+        if (value.metaType().id() == QMetaType::QString && OPXIsDecimalText(value.toString()))
+            return OPXNormalizedDecimal(value.toString());
+        return value;
+    case TColumnKind::Float:
+        if (value.metaType().id() == QMetaType::QString) {
+            bool ok = false;
+            const double d = value.toString().toDouble(&ok);
+            return ok ? QVariant(d) : value;
+        }
+        return value;
+    case TColumnKind::ScaledInteger: {
+        bool ok = false;
+        const double d = value.metaType().id() == QMetaType::QString ? value.toString().toDouble(&ok) : value.toDouble(&ok);
+        if (!ok)
+            return value;
+        const double scaled = std::round(d * std::pow(10.0, column.Scale));
+        if (!(std::fabs(scaled) < ExactScaledLimit))
+            throw EDatabaseError(Format(
+                "Column %s holds %s, which has more digits than the Firebird driver reads exactly (it hands "
+                "NUMERIC and DECIMAL values over as doubles): read the column as text, with CAST(... AS VARCHAR(40))",
+                column.Name, value.toString()));
+        // The stored integer, and the point put back in its place.
+        const qint64 integer = qint64(scaled);
+        QString digits = QString::number(integer < 0 ? -integer : integer).rightJustified(column.Scale + 1, QLatin1Char('0'));
+        digits.insert(digits.size() - column.Scale, QLatin1Char('.'));
+        return OPXNormalizedDecimal((integer < 0 ? QStringLiteral("-") : QString()) + digits);
+    }
+    case TColumnKind::Plain:
+        break;
+    }
+    return value;
 }
 
 // Runs one statement with bound values already in place, or as plain text when `prepared` is false.
@@ -146,6 +336,29 @@ void Run(TOPXSqlConnection &conn, QSqlQuery &query, bool prepared, const QString
     const bool ok = prepared ? query.exec() : query.exec(text);
     if (!ok)
         conn.RaiseError(query.lastError(), query.result());
+}
+
+// A statement's value written into its text: decimals exactly, the rest by the engine's quoting.
+QString ValueText(const QSqlDriver *driver, TFieldType type, const QVariant &value, TOPXDriverConn engine)
+{
+    if (IsDecimalType(type) && value.isValid())
+        return DecimalLiteral(value);
+    return Literal(driver, BindValue(type, value, engine));
+}
+
+// Prepared text reaches the engine only after Qt has scanned it for ":name" once more (see
+// TOPXParsedSql::DriverPieces). The text is checked against that scan before it goes: Qt must find
+// exactly our "?" and no name, or it would send another statement than the one written.
+void CheckQtReadsAsWritten(const QSqlDriver *driver, const QString &text, int placeholders)
+{
+    const TOPXQtPlaceholderScan scan = OPXScanAsQt(text, driver->dbmsType() != QSqlDriver::PostgreSQL);
+    if (!scan.Named.isEmpty())
+        throw EDatabaseError(Format("The statement cannot be sent as written: the driver would take \"%s\" for a "
+                                    "parameter. Put a blank after the colon, or write it inside quotes",
+                                    scan.Named.first()));
+    if (scan.Positional != placeholders)
+        throw EDatabaseError(Format("The statement cannot be sent as written: it holds a \"?\" outside quotes and "
+                                    "comments, which the driver would take for a parameter. Write parameters as :name"));
 }
 } // namespace
 
@@ -177,7 +390,38 @@ TOPXSqlConnection &TOPXSqlQuery::ActiveConnection()
     return *FConnection;
 }
 
-QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn)
+QString TOPXSqlQuery::PreparedText(const QSqlDriver *ADriver, int ARow, QVariantList &ABinds) const
+{
+    const TOPXDriverConn engine = FConnection->Engine();
+    ABinds.clear();
+    QString text = FParsed.DriverPieces.value(0);
+    for (int k = 0; k < FParsed.Occurrences.size(); ++k) {
+        const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
+        const QVariant &value = ARow < 0 ? p.Value() : p.Values(ARow);
+        if (IsDecimalType(p.DataType()) && value.isValid()) {
+            text += DecimalLiteral(value);
+        } else {
+            text += QLatin1Char('?');
+            ABinds << BindValue(p.DataType(), value, engine);
+        }
+        text += FParsed.DriverPieces[k + 1];
+    }
+    CheckQtReadsAsWritten(ADriver, text, int(ABinds.size()));
+    return text;
+}
+
+QString TOPXSqlQuery::LiteralText(const QSqlDriver *ADriver, int ARow) const
+{
+    const TOPXDriverConn engine = FConnection->Engine();
+    QString text = FParsed.Pieces.value(0);
+    for (int k = 0; k < FParsed.Occurrences.size(); ++k) {
+        const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
+        text += ValueText(ADriver, p.DataType(), ARow < 0 ? p.Value() : p.Values(ARow), engine) + FParsed.Pieces[k + 1];
+    }
+    return text;
+}
+
+QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn, bool AReturnsRows)
 {
     const TOPXDriverConn engine = conn.Engine();
     for (int i = 0; i < FParams.Count(); ++i) {
@@ -188,20 +432,17 @@ QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn)
 
     QSqlQuery query(conn.Database());
     query.setForwardOnly(true);
-    if (UsesLiterals(engine)) {
-        QString text = FParsed.Pieces.value(0);
-        for (int k = 0; k < FParsed.Occurrences.size(); ++k) {
-            const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
-            text += Literal(query.driver(), BindValue(p.DataType(), p.Value(), engine)) + FParsed.Pieces[k + 1];
-        }
-        Run(conn, query, false, text);
+    // Decimals as exact text, not as doubles.
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (UsesLiterals(engine, AReturnsRows)) {
+        Run(conn, query, false, LiteralText(query.driver(), -1));
     } else {
-        if (!query.prepare(FParsed.PositionalText()))
+        QVariantList binds;
+        const QString text = PreparedText(query.driver(), -1, binds);
+        if (!query.prepare(text))
             conn.RaiseError(query.lastError(), query.result());
-        for (const QString &name : FParsed.Occurrences) {
-            const TParam &p = *FParams.FindParam(name);
-            query.addBindValue(BindValue(p.DataType(), p.Value(), engine));
-        }
+        for (const QVariant &value : binds)
+            query.addBindValue(value);
         Run(conn, query, true, QString());
     }
     return query;
@@ -211,18 +452,25 @@ void TOPXSqlQuery::Open()
 {
     TOPXSqlConnection &conn = ActiveConnection();
     Close();
-    QSqlQuery query = RunSingle(conn);
+    QSqlQuery query = RunSingle(conn, true);
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("Cannot open a statement that returns no rows: use ExecSQL for it"));
 
-    const QList<TOPXFieldDef> defs = FieldDefsOf(query.record());
+    const QSqlRecord record = query.record();
+    const QString qtDriver = conn.Database().driverName();
+    QList<TOPXFieldDef> defs;
+    std::vector<TColumn> columns;
+    for (int c = 0; c < record.count(); ++c) {
+        columns.push_back(ColumnOf(qtDriver, record.field(c)));
+        defs << TOPXFieldDef{record.fieldName(c), FieldTypeOf(columns.back(), record.field(c))};
+    }
     QList<QVariantList> rows;
-    const int columns = int(defs.size());
+    const int count = int(defs.size());
     while (query.next()) {
         QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << (query.isNull(c) ? QVariant() : query.value(c));
+        row.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row << (query.isNull(c) ? QVariant() : ReadValue(columns[size_t(c)], query.value(c)));
         rows << std::move(row);
     }
     if (query.lastError().isValid())
@@ -234,7 +482,7 @@ void TOPXSqlQuery::Open()
 
 void TOPXSqlQuery::ExecSQL()
 {
-    QSqlQuery query = RunSingle(ActiveConnection());
+    QSqlQuery query = RunSingle(ActiveConnection(), false);
     FRowsAffected = query.numRowsAffected();
     query.finish();
 }
@@ -260,16 +508,11 @@ void TOPXSqlQuery::Execute(int ATimes, int AOffset)
     try {
         QSqlQuery query(conn.Database());
         query.setForwardOnly(true);
-        if (UsesLiterals(engine)) {
+        if (UsesLiterals(engine, false)) {
             QString batch;
             int inBatch = 0;
             for (int row = AOffset; row < ATimes; ++row) {
-                QString text = FParsed.Pieces.value(0);
-                for (int k = 0; k < FParsed.Occurrences.size(); ++k) {
-                    const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
-                    text += Literal(query.driver(), BindValue(p.DataType(), p.Values(row), engine)) + FParsed.Pieces[k + 1];
-                }
-                batch += text;
+                batch += LiteralText(query.driver(), row);
                 batch += QLatin1String(";\n");
                 if (++inBatch == LiteralRowsPerMessage || row == ATimes - 1) {
                     Run(conn, query, false, batch);
@@ -278,13 +521,19 @@ void TOPXSqlQuery::Execute(int ATimes, int AOffset)
                 }
             }
         } else {
-            if (!query.prepare(FParsed.PositionalText()))
-                conn.RaiseError(query.lastError(), query.result());
+            // One preparation serves every row whose text is the same: rows differ in their text
+            // only where decimals are written into it.
+            QString prepared;
+            QVariantList binds;
             for (int row = AOffset; row < ATimes; ++row) {
-                for (int k = 0; k < FParsed.Occurrences.size(); ++k) {
-                    const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
-                    query.bindValue(k, BindValue(p.DataType(), p.Values(row), engine));
+                const QString text = PreparedText(query.driver(), row, binds);
+                if (row == AOffset || text != prepared) {
+                    if (!query.prepare(text))
+                        conn.RaiseError(query.lastError(), query.result());
+                    prepared = text;
                 }
+                for (int k = 0; k < binds.size(); ++k)
+                    query.bindValue(k, binds[k]);
                 Run(conn, query, true, QString());
             }
         }

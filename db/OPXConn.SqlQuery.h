@@ -10,6 +10,9 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+
+class QSqlDriver;
 
 #include "db/OPXConn.DataSet.h"
 #include "db/OPXConn.SqlParams.h"
@@ -43,7 +46,12 @@ public:
 private:
     TOPXSqlConnection &ActiveConnection();
     // Runs the statement once, with its values written in or bound; returns the finished run.
-    QSqlQuery RunSingle(TOPXSqlConnection &conn);
+    QSqlQuery RunSingle(TOPXSqlConnection &conn, bool AReturnsRows);
+    // The statement as a preparing driver gets it, with the values of row ARow (-1: the single
+    // values) that are bound rather than written in, in order.
+    QString PreparedText(const QSqlDriver *ADriver, int ARow, QVariantList &ABinds) const;
+    // The statement with every value of row ARow (-1: the single values) written in.
+    QString LiteralText(const QSqlDriver *ADriver, int ARow) const;
 
     TOPXSqlConnection *FConnection;
     QString FSQL;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMetaType>
+#include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <compare>
 
@@ -21,6 +23,14 @@ struct Currency
     // a value outside the range (about ±922337203685477.58) instead of giving another amount.
     static Currency FromDouble(double value);
     double ToDouble() const { return double(Scaled) / 10000.0; }
+    // Exact decimal text in the C form: "-1234.5", "0.0001", "3" (no trailing zeros, no
+    // grouping). What a database takes as an exact numeric literal.
+    QString ToText() const;
+    // Exact conversion of decimal text in the C form, with an optional exponent ("12.3456",
+    // "-1e-04"), as databases hand decimals back; digits past the fourth decimal place are rounded,
+    // halves away from zero. Raises EConvertError for text that is not such a number and for a
+    // value outside the range.
+    static Currency FromText(QStringView text);
 
     friend constexpr bool operator==(const Currency &, const Currency &) = default;
     friend constexpr auto operator<=>(const Currency &, const Currency &) = default;

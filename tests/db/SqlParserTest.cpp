@@ -8,7 +8,7 @@ struct TParseCase
 {
     const char *Sql;
     TOPXDriverConn Engine;
-    const char *Positional; // the statement with "?" for each placeholder
+    const char *Positional; // the statement with "?" for each placeholder, every other character kept
     const char *Names;      // distinct names, "|"-joined
 };
 
@@ -36,9 +36,59 @@ TEST(SqlParserTest, FindsPlaceholdersOnlyWhereTheEngineWouldReadThem)
     for (const TParseCase &c : ParseCases) {
         SCOPED_TRACE(c.Sql);
         const TOPXParsedSql parsed = OPXParseSql(QString::fromUtf8(c.Sql), c.Engine);
-        EXPECT_EQ(parsed.PositionalText(), QString::fromUtf8(c.Positional));
+        EXPECT_EQ(parsed.Pieces.join(QLatin1Char('?')), QString::fromUtf8(c.Positional));
         EXPECT_EQ(parsed.Names.join(QLatin1Char('|')), QString::fromUtf8(c.Names));
     }
+}
+
+namespace
+{
+struct TDriverTextCase
+{
+    const char *Sql;
+    TOPXDriverConn Engine;
+    const char *DriverText; // what a preparing Qt driver is given
+};
+
+// Qt scans prepared text for ":name" once more, knowing quotes but not comments or backslash
+// escapes: a quote in a comment, or an escaped quote, would make it take a ":word" inside a
+// literal for a parameter ('10:30' came back as "10?").
+const TDriverTextCase DriverTextCases[] = {
+    {"/* it's */ select '10:30' as hora", TOPXDriverConn::opxFirebird, "/* it s */ select '10:30' as hora"},
+    {"/* it's */ select '10:30' as hora", TOPXDriverConn::opxMySql, "/* it s */ select '10:30' as hora"},
+    {"/* it's */ select '10:30' as hora", TOPXDriverConn::opxMSSQL, "/* it s */ select '10:30' as hora"},
+    {"select 'it\\'s :a' as a, \"x\\\":b\" as b, 'c\\\\' as c, :d", TOPXDriverConn::opxMySql,
+     "select 'it''s :a' as a, \"x\"\":b\" as b, 'c\\\\' as c, ?"},
+    {"select ':x' -- don't [ask] :why?\n, :y # it's\n", TOPXDriverConn::opxMySql,
+     "select ':x' -- don t  ask   why \n, ? # it s\n"},
+    {"select [a]]:b], :c", TOPXDriverConn::opxMSSQL, "select [a]]:b], ?"},
+    {"select '?', :p from t -- why?", TOPXDriverConn::opxSQLite, "select '?', ? from t -- why "},
+};
+} // namespace
+
+TEST(SqlParserTest, APreparingDriverFindsExactlyOurPlaceholdersAndLiteralsKeepEveryCharacter)
+{
+    for (const TDriverTextCase &c : DriverTextCases) {
+        SCOPED_TRACE(c.Sql);
+        const TOPXParsedSql parsed = OPXParseSql(QString::fromUtf8(c.Sql), c.Engine);
+        const QString text = parsed.PositionalText();
+        EXPECT_EQ(text, QString::fromUtf8(c.DriverText));
+        const TOPXQtPlaceholderScan scan = OPXScanAsQt(text, true);
+        EXPECT_EQ(scan.Named, QStringList());
+        EXPECT_EQ(scan.Positional, parsed.Occurrences.size());
+    }
+}
+
+TEST(SqlParserTest, TheQtScanFindsWhatAStatementWouldLoseToIt)
+{
+    // A colon right after a name is no placeholder of ours, but Qt would replace it.
+    const TOPXParsedSql parsed = OPXParseSql(QStringLiteral("SELECT t.a:b FROM t WHERE c = :c"), TOPXDriverConn::opxFirebird);
+    EXPECT_EQ(parsed.Names, QStringList{QStringLiteral("c")});
+    EXPECT_EQ(OPXScanAsQt(parsed.PositionalText(), true).Named, QStringList{QStringLiteral(":b")});
+    // "[" quotes for Qt except on PostgreSQL.
+    EXPECT_EQ(OPXScanAsQt(QStringLiteral("a[1:2] ?"), true).Named, QStringList());
+    EXPECT_EQ(OPXScanAsQt(QStringLiteral("a[1:2] ?"), false).Named, QStringList{QStringLiteral(":2")});
+    EXPECT_EQ(OPXScanAsQt(QStringLiteral("x::int, ?, '?'"), false).Positional, 1);
 }
 
 TEST(SqlParserTest, NumberedTextGivesOneNumberPerDistinctName)

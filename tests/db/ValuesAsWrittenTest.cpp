@@ -1,0 +1,306 @@
+// What a caller writes reaches the engine as written, and what the engine holds comes back as it
+// holds it: quoted text next to comments and escapes, fixed-width text, money and decimals, and a
+// parameter shown as a column. On every engine with a live server here, SQL Server's path (QODBC)
+// included, with the PostgreSQL ODBC driver standing in for FreeTDS.
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <gtest/gtest.h>
+
+#include "db/OPXConn.Model.Factory.h"
+#include "db/OPXConn.Model.Firedac.Connection.h"
+#include "tests/db/DbTestSupport.h"
+#include "tests/support/PgTestServer.h"
+
+namespace
+{
+enum class TTarget
+{
+    SQLite,
+    Postgres,
+    MariaDB,
+    Firebird,
+    OdbcPostgres
+};
+
+std::string TargetName(const testing::TestParamInfo<TTarget> &info)
+{
+    switch (info.param) {
+    case TTarget::SQLite:
+        return "SQLite";
+    case TTarget::Postgres:
+        return "Postgres";
+    case TTarget::MariaDB:
+        return "MariaDB";
+    case TTarget::Firebird:
+        return "Firebird";
+    case TTarget::OdbcPostgres:
+        return "OdbcPostgres";
+    }
+    return "Unknown";
+}
+
+class ValuesAsWrittenTest : public ::testing::TestWithParam<TTarget>
+{
+protected:
+    void SetUp() override
+    {
+        FConnection = Open();
+        // Firebird keeps 31 characters of a name.
+        FTable = QStringLiteral("v")
+                 + QString::fromLatin1(QCryptographicHash::hash(UniqueName(QStringLiteral("v")).toUtf8(), QCryptographicHash::Md5)
+                                           .toHex()
+                                           .left(20));
+        DropTable();
+    }
+    void TearDown() override
+    {
+        if (FConnection && FConnection->Connected()) {
+            if (FConnection->InTransaction())
+                FConnection->Rollback();
+            DropTable();
+        }
+        FConnection.reset();
+        if (!FOdbcName.isEmpty())
+            QSqlDatabase::removeDatabase(FOdbcName);
+    }
+
+    std::shared_ptr<IOPXConnection> Open()
+    {
+        switch (GetParam()) {
+        case TTarget::SQLite:
+            return ConnectTo(TTestEngine::SQLite);
+        case TTarget::Postgres:
+            return ConnectTo(TTestEngine::Postgres);
+        case TTarget::MariaDB:
+            return ConnectTo(TTestEngine::MariaDB);
+        case TTarget::Firebird:
+            return ConnectTo(TTestEngine::Firebird);
+        case TTarget::OdbcPostgres:
+            break;
+        }
+        // A Qt connection made elsewhere and wrapped, as the utility's SQL Server one can be.
+        FOdbcName = UniqueName(QStringLiteral("odbc"));
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FOdbcName);
+        database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
+                                     .arg(PgTestServer::Host())
+                                     .arg(PgTestServer::Port())
+                                     .arg(PgTestServer::Database(), PgTestServer::User()));
+        EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
+        return TOPXConnModelFiredacConnection::New(database);
+    }
+
+    bool Is(TTarget target) const { return GetParam() == target; }
+    bool OnPostgres() const { return Is(TTarget::Postgres) || Is(TTarget::OdbcPostgres); }
+    // What a SELECT without a table needs.
+    QString FromNothing() const { return Is(TTarget::Firebird) ? QStringLiteral(" FROM RDB$DATABASE") : QString(); }
+
+    void DropTable()
+    {
+        try {
+            Exec(FConnection, QStringLiteral("DROP TABLE %1").arg(FTable));
+        } catch (const Exception &) {
+            // It was not there.
+        }
+    }
+
+    std::unique_ptr<TOPXDataSet> Select(const QString &sql)
+    {
+        return NewQuery(FConnection)->SQL(sql)->OpenDataSet();
+    }
+
+    std::shared_ptr<IOPXConnection> FConnection;
+    QString FTable;
+    QString FOdbcName;
+};
+} // namespace
+
+TEST_P(ValuesAsWrittenTest, QuotedTextNextToCommentsReachesTheEngineAsWritten)
+{
+    // A quote inside a comment, and a colon inside a literal after it.
+    auto ds = Select(QStringLiteral("/* it's */ SELECT '10:30' AS hora, ':x' AS x") + FromNothing());
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("hora")).AsString(), QStringLiteral("10:30"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("x")).AsString(), QStringLiteral(":x"));
+
+    auto q = NewQuery(FConnection);
+    q->SQL(QStringLiteral("-- don't [stop] here?"))
+        ->SQL(QStringLiteral("SELECT '10:30' AS hora, CAST(:p AS VARCHAR(20)) AS p") + FromNothing())
+        ->AddParam(QStringLiteral("p"), QStringLiteral("it's :p"));
+    ds = q->OpenDataSet();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("hora")).AsString(), QStringLiteral("10:30"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("p")).AsString(), QStringLiteral("it's :p"));
+
+    // Written by a command and by an array execution, then read back.
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, t VARCHAR(40))").arg(FTable));
+    NewQuery(FConnection)
+        ->SQL(QStringLiteral("/* it's */ INSERT INTO %1 (id, t) VALUES (:id, '10:30') -- it's").arg(FTable))
+        ->AddParam(QStringLiteral("id"), 1)
+        ->ExecSQL();
+    auto batch = NewQuery(FConnection);
+    batch->SQL(QStringLiteral("/* it's */ INSERT INTO %1 (id, t) VALUES (:id, ':x')").arg(FTable));
+    batch->AddBatchParam(0, QStringLiteral("id"), 2)->AddBatchParam(1, QStringLiteral("id"), 3)->ExecSQL();
+    ds = Select(QStringLiteral("SELECT id, t FROM %1 ORDER BY id").arg(FTable));
+    QStringList texts;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        texts << ds->FieldByName(QStringLiteral("t")).AsString();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("10:30"), QStringLiteral(":x"), QStringLiteral(":x")}));
+}
+
+TEST_P(ValuesAsWrittenTest, MySqlBackslashEscapesKeepTheirColons)
+{
+    if (!Is(TTarget::MariaDB))
+        GTEST_SKIP() << "backslash escapes in literals are MySQL's";
+    auto q = NewQuery(FConnection);
+    q->SQL(QStringLiteral("SELECT 'it\\'s :a' AS a, \"x\\\":b\" AS b, 'c\\\\' AS c, :d AS d"))->AddParam(QStringLiteral("d"), 4);
+    auto ds = q->OpenDataSet();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("a")).AsString(), QStringLiteral("it's :a"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("x\":b"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("c")).AsString(), QStringLiteral("c\\"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("d")).AsInteger(), 4);
+
+    // The same through a prepared command.
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, t VARCHAR(40))").arg(FTable));
+    NewQuery(FConnection)
+        ->SQL(QStringLiteral("INSERT INTO %1 (id, t) VALUES (:id, 'it\\'s :a')").arg(FTable))
+        ->AddParam(QStringLiteral("id"), 1)
+        ->ExecSQL();
+    EXPECT_EQ(Scalar(FConnection, QStringLiteral("SELECT t FROM %1").arg(FTable)).toString(), QStringLiteral("it's :a"));
+}
+
+TEST_P(ValuesAsWrittenTest, AColonThatQtWouldTakeForAParameterIsRefusedNotRewritten)
+{
+    // Statements that go out as text (all of PostgreSQL's, MySQL's that return rows) are not
+    // scanned by Qt: the engine judges them.
+    if (Is(TTarget::Postgres))
+        GTEST_SKIP() << "PostgreSQL statements go out as text";
+    auto q = NewQuery(FConnection);
+    q->SQL(QStringLiteral("UPDATE %1 SET a = 1 WHERE a:b = :c").arg(FTable))->AddParam(QStringLiteral("c"), 1);
+    EXPECT_EQ(MessageOf([&] { q->ExecSQL(); }),
+              QStringLiteral("The statement cannot be sent as written: the driver would take \":b\" for a parameter. "
+                             "Put a blank after the colon, or write it inside quotes"));
+}
+
+TEST_P(ValuesAsWrittenTest, FixedWidthTextComesBackWithoutItsPadding)
+{
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, flag CHAR(3), nome CHAR(10), v VARCHAR(10))").arg(FTable));
+    NewQuery(FConnection)
+        ->SQL(QStringLiteral("INSERT INTO %1 (id, flag, nome, v) VALUES (:id, :flag, :nome, :v)").arg(FTable))
+        ->AddParam(QStringLiteral("id"), 1)
+        ->AddParam(QStringLiteral("flag"), QStringLiteral("S"))
+        ->AddParam(QStringLiteral("nome"), QStringLiteral(" a\u00e7\u00e3o b"))
+        ->AddParam(QStringLiteral("v"), QStringLiteral("v  "))
+        ->ExecSQL();
+    auto ds = Select(QStringLiteral("SELECT flag, nome, v FROM %1").arg(FTable));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("flag")).AsString(), QStringLiteral("S"));
+    // Blanks in front and inside stay.
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral(" a\u00e7\u00e3o b"));
+    // Variable-width text is left exactly as stored (MySQL keeps a VARCHAR's trailing blanks too).
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("v  "));
+
+    // Callers compare such flags with "S".
+    auto q = NewQuery(FConnection);
+    q->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE flag = :f").arg(FTable))->AddParam(QStringLiteral("f"), QStringLiteral("S"));
+    EXPECT_EQ(q->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 1);
+
+    // A quoted constant is fixed-width text on Firebird.
+    ds = Select(QStringLiteral("SELECT ':id' AS c, CAST('x' AS CHAR(5)) AS d") + FromNothing());
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("c")).AsString(), QStringLiteral(":id"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("d")).AsString(), QStringLiteral("x"));
+}
+
+TEST_P(ValuesAsWrittenTest, MoneyTravelsExactlyBothWays)
+{
+    // SQLite keeps NUMERIC values as doubles: 15 significant digits are what it can hold.
+    const bool sqlite = Is(TTarget::SQLite);
+    const Currency big = Currency::FromScaled(sqlite ? 12345678901234LL : 123456789012345678LL);
+    const QString bigText = sqlite ? QStringLiteral("1234567890.1234") : QStringLiteral("12345678901234.5678");
+    const Currency small = Currency::FromScaled(-1);  // -0.0001
+    const Currency round = Currency::FromScaled(-25000); // -2.5
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, v NUMERIC(18,4))").arg(FTable));
+
+    // A command, an array execution, and a literal.
+    NewQuery(FConnection)
+        ->SQL(QStringLiteral("INSERT INTO %1 (id, v) VALUES (:id, :v)").arg(FTable))
+        ->AddParam(QStringLiteral("id"), 1)
+        ->AddParam(QStringLiteral("v"), big)
+        ->ExecSQL();
+    auto batch = NewQuery(FConnection);
+    batch->SQL(QStringLiteral("INSERT INTO %1 (id, v) VALUES (:id, :v)").arg(FTable));
+    batch->AddBatchParam(0, QStringLiteral("id"), 2)->AddBatchParam(0, QStringLiteral("v"), small);
+    batch->AddBatchParam(1, QStringLiteral("id"), 3)->AddBatchParam(1, QStringLiteral("v"), round);
+    batch->AddBatchParam(2, QStringLiteral("id"), 4)->AddBatchParam(2, QStringLiteral("v"), big);
+    batch->ExecSQL();
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, v) VALUES (5, %2)").arg(FTable, bigText));
+
+    // What the engine stores, read as text by the engine itself.
+    if (!sqlite) {
+        const QString asText = Is(TTarget::Firebird) ? QStringLiteral("CAST(v AS VARCHAR(40))") : QStringLiteral("CAST(v AS CHAR(40))");
+        auto ds = Select(QStringLiteral("SELECT %1 AS t FROM %2 WHERE id IN (1, 4, 5)").arg(OnPostgres() ? QStringLiteral("v::text") : asText, FTable));
+        for (ds->First(); !ds->Eof(); ds->Next())
+            EXPECT_EQ(ds->FieldByName(QStringLiteral("t")).AsString().trimmed(), bigText);
+    }
+
+    // A comparison with a parameter finds exactly the amount.
+    auto q = NewQuery(FConnection);
+    q->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE v = :v").arg(FTable))->AddParam(QStringLiteral("v"), big);
+    EXPECT_EQ(q->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 3);
+    q->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE v = :v").arg(FTable))
+        ->AddParam(QStringLiteral("v"), Currency::FromScaled(big.Scaled + 1));
+    EXPECT_EQ(q->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 0);
+
+    if (Is(TTarget::Firebird)) {
+        // Qt's Firebird driver hands NUMERIC values over as doubles: beyond what a double holds
+        // exactly, reading fails rather than give another amount.
+        EXPECT_TRUE(MessageOf([&] { Select(QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(FTable)); })
+                        .contains(QStringLiteral("more digits than the Firebird driver reads exactly")));
+        Exec(FConnection, QStringLiteral("DELETE FROM %1 WHERE id IN (1, 4, 5)").arg(FTable));
+        Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, v) VALUES (1, 12345678901.2345)").arg(FTable));
+        auto ds = Select(QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(FTable));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsCurrency(), Currency::FromScaled(123456789012345LL));
+    } else {
+        auto ds = Select(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(FTable));
+        QList<Currency> amounts;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            amounts << ds->FieldByName(QStringLiteral("v")).AsCurrency();
+        EXPECT_EQ(amounts, (QList<Currency>{big, small, round, big, big}));
+        ds->First();
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsString(), bigText);
+        ds->Next();
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("-0.0001"));
+    }
+    auto ds = Select(QStringLiteral("SELECT v FROM %1 WHERE id IN (2, 3) ORDER BY id").arg(FTable));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsCurrency(), small);
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsCurrency(), round);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsFloat(), -2.5);
+}
+
+TEST_P(ValuesAsWrittenTest, ADecimalBeyondCurrencyIsAnErrorNotAnotherAmount)
+{
+    if (Is(TTarget::SQLite) || Is(TTarget::Firebird))
+        GTEST_SKIP() << "no decimal column wider than 18 digits here";
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (v NUMERIC(30,4))").arg(FTable));
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (v) VALUES (12345678901234567890.5)").arg(FTable));
+    auto ds = Select(QStringLiteral("SELECT v FROM %1").arg(FTable));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("12345678901234567890.5"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsFloat(), 12345678901234567890.5);
+    EXPECT_THROW(ds->FieldByName(QStringLiteral("v")).AsCurrency(), EConvertError);
+}
+
+TEST_P(ValuesAsWrittenTest, AParameterShownAsAColumnComesBackWhole)
+{
+    if (Is(TTarget::Firebird))
+        GTEST_SKIP() << "Firebird asks for a CAST of a parameter whose type it cannot tell";
+    const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("\u00e7");
+    for (const QString &text : {QStringLiteral("hello"), QString(QLatin1String("")), longText, QStringLiteral("it's \\ :x")}) {
+        auto q = NewQuery(FConnection);
+        q->SQL(QStringLiteral("SELECT :echo AS eco, :n AS n"))->AddParam(QStringLiteral("echo"), text)->AddParam(QStringLiteral("n"), 42);
+        auto ds = q->OpenDataSet();
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("eco")).AsString(), text);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("n")).AsInteger(), 42);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ValuesAsWrittenTest,
+                         ::testing::Values(TTarget::SQLite, TTarget::Postgres, TTarget::MariaDB, TTarget::Firebird, TTarget::OdbcPostgres),
+                         TargetName);
