@@ -1,5 +1,8 @@
 #include "db/OPXConn.Model.Generator.MySQL.h"
 
+#include "db/OPXConn.DataSet.h"
+#include "platform/Format.h"
+
 std::shared_ptr<IOPXGenerator> TOPXConnModelGeneratorMySQL::New(const std::shared_ptr<IOPXQuery> &AQuery)
 {
     return std::make_shared<TOPXConnModelGeneratorMySQL>(AQuery);
@@ -15,11 +18,22 @@ double TOPXConnModelGeneratorMySQL::GetCurrentSequence(const QString &ASequenceN
 
 double TOPXConnModelGeneratorMySQL::GetNextSequence(const QString &ASequenceName)
 {
-    // The table's next auto-increment value; the caller passes the table name in upper case.
+    // The table's next auto-increment value. The name matches a table as the server itself
+    // matches table names: letter case counts where the server keeps names as written
+    // (lower_case_table_names 0, the default on Linux), and not where it folds them (1 and 2).
+    // A table that is not there, or has no auto-increment column, has no next value: that is an
+    // error, never 0.
     CheckName(ASequenceName);
-    Query()
-        ->SQL(QStringLiteral("SELECT AUTO_INCREMENT FROM INFORMATION_SCHEMA.TABLES"))
+    auto query = Query();
+    query->SQL(QStringLiteral("SELECT AUTO_INCREMENT FROM INFORMATION_SCHEMA.TABLES"))
         ->SQL(QStringLiteral("WHERE TABLE_SCHEMA = DATABASE()"))
-        ->SQL(QStringLiteral("AND   UPPER(TABLE_NAME) IN ('%s')"), {ASequenceName});
-    return ReadValue();
+        ->SQL(QStringLiteral("AND   CASE WHEN @@lower_case_table_names = 0 THEN BINARY TABLE_NAME = BINARY :table_name"))
+        ->SQL(QStringLiteral("      ELSE LOWER(TABLE_NAME) = LOWER(:table_name) END"))
+        ->AddParam(QStringLiteral("table_name"), ASequenceName);
+    const std::unique_ptr<TOPXDataSet> dataSet = query->OpenDataSet();
+    if (dataSet->IsEmpty())
+        throw EDatabaseError(Format("Table %s not found in the current database", ASequenceName));
+    if (dataSet->Fields(0).IsNull())
+        throw EDatabaseError(Format("Table %s has no AUTO_INCREMENT column", ASequenceName));
+    return dataSet->Fields(0).AsFloat();
 }

@@ -53,8 +53,10 @@ void TOPXConnModelGenerator::CheckName(const QString &ASequenceName)
         throw EArgumentException(Format("Invalid sequence name '%s': a plain identifier is expected", ASequenceName));
 }
 
-double TOPXConnModelGenerator::ReadValue() const
+double TOPXConnModelGenerator::ReadValue(const QString &ANoValueMessage) const
 {
     const std::unique_ptr<TOPXDataSet> dataSet = Query()->OpenDataSet();
-    return dataSet->FieldCount() > 0 ? dataSet->Fields(0).AsFloat() : 0.0;
+    if (dataSet->FieldCount() == 0 || dataSet->IsEmpty() || dataSet->Fields(0).IsNull())
+        throw EDatabaseError(ANoValueMessage.isEmpty() ? QStringLiteral("The sequence has no value to read") : ANoValueMessage);
+    return dataSet->Fields(0).AsFloat();
 }

@@ -25,8 +25,10 @@ protected:
     std::shared_ptr<IOPXQuery> Query() const;
     // Raises EArgumentException unless the name is a plain identifier.
     static void CheckName(const QString &ASequenceName);
-    // Runs what the buffer holds and reads the first field of the first row as a double.
-    double ReadValue() const;
+    // Runs what the buffer holds and reads the first field of the first row as a double. No row,
+    // or NULL, is no value: it raises EDatabaseError with the message given (a general one when
+    // empty) rather than read as 0.
+    double ReadValue(const QString &ANoValueMessage = QString()) const;
 
     std::weak_ptr<IOPXQuery> FQuery;
 };

@@ -58,7 +58,10 @@ TEST(GeneratorTest, MySqlStatements)
               (QStringList{QStringLiteral("SELECT LAST_INSERT_ID() as ID\r\n"),
                            QStringLiteral("SELECT AUTO_INCREMENT FROM INFORMATION_SCHEMA.TABLES\r\n"
                                           "WHERE TABLE_SCHEMA = DATABASE()\r\n"
-                                          "AND   UPPER(TABLE_NAME) IN ('NFCE_NOTA')\r\n")}));
+                                          "AND   CASE WHEN @@lower_case_table_names = 0 THEN BINARY TABLE_NAME = BINARY :table_name\r\n"
+                                          "      ELSE LOWER(TABLE_NAME) = LOWER(:table_name) END\r\n")}));
+    // The name travels as a value, not inside the text.
+    EXPECT_EQ(query->Params()->Params()->ParamByName(QStringLiteral("table_name")).Value().toString(), QStringLiteral("NFCE_NOTA"));
 }
 
 TEST(GeneratorTest, ANameThatIsNotAPlainIdentifierIsRefusedBeforeAnyStatement)
@@ -115,4 +118,29 @@ TEST(GeneratorTest, PostgresSequencesForReal)
     EXPECT_EQ(generator->GetCurrentSequence(sequence), 42.0);
     EXPECT_EQ(generator->GetCurrentSequence(QStringLiteral("public.") + sequence), 42.0);
     Exec(connection, QStringLiteral("DROP SEQUENCE %1").arg(sequence));
+}
+
+TEST(GeneratorTest, MySqlNextValueIsThatOfTheTableTheServerWouldNameAndNeverZero)
+{
+    auto connection = ConnectTo(TTestEngine::MariaDB);
+    // MySQL keeps 64 characters of a name.
+    const QString table = QStringLiteral("t") + UniqueName(QStringLiteral("ai")).right(40);
+    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER AUTO_INCREMENT PRIMARY KEY, x INTEGER) AUTO_INCREMENT = 41").arg(table));
+    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1_plain").arg(table));
+    Exec(connection, QStringLiteral("CREATE TABLE %1_plain (x INTEGER)").arg(table));
+    ASSERT_EQ(Scalar(connection, QStringLiteral("SELECT @@lower_case_table_names")).toInt(), 0);
+    auto query = NewQuery(connection);
+    auto generator = query->Generator();
+
+    EXPECT_EQ(generator->GetNextSequence(table), 41.0);
+    // Table names are case-sensitive on this server, as in its own statements.
+    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(table.toUpper()); }),
+              QStringLiteral("Table %1 not found in the current database").arg(table.toUpper()));
+    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(QStringLiteral("no_such_table")); }),
+              QStringLiteral("Table no_such_table not found in the current database"));
+    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(table + QStringLiteral("_plain")); }),
+              QStringLiteral("Table %1_plain has no AUTO_INCREMENT column").arg(table));
+    Exec(connection, QStringLiteral("DROP TABLE %1").arg(table));
+    Exec(connection, QStringLiteral("DROP TABLE %1_plain").arg(table));
 }
