@@ -292,7 +292,7 @@ TEST_P(ValuesAsWrittenTest, AParameterShownAsAColumnComesBackWhole)
     if (Is(TTarget::Firebird))
         GTEST_SKIP() << "Firebird asks for a CAST of a parameter whose type it cannot tell";
     const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("\u00e7");
-    for (const QString &text : {QStringLiteral("hello"), QString(QLatin1String("")), longText, QStringLiteral("it's \\ :x")}) {
+    for (const QString &text : {QStringLiteral("hello"), QString(QLatin1String("")), longText, QStringLiteral("it's \\ :x"), QStringLiteral(" a  ")}) {
         auto q = NewQuery(FConnection);
         q->SQL(QStringLiteral("SELECT :echo AS eco, :n AS n"))->AddParam(QStringLiteral("echo"), text)->AddParam(QStringLiteral("n"), 42);
         auto ds = q->OpenDataSet();
