@@ -523,14 +523,25 @@ void TOPXSqlQuery::Execute(int ATimes, int AOffset)
         } else {
             // One preparation serves every row whose text is the same: rows differ in their text
             // only where decimals are written into it.
+            bool decimals = false;
+            for (const QString &name : FParsed.Occurrences)
+                decimals = decimals || IsDecimalType(FParams.FindParam(name)->DataType());
             QString prepared;
             QVariantList binds;
             for (int row = AOffset; row < ATimes; ++row) {
-                const QString text = PreparedText(query.driver(), row, binds);
-                if (row == AOffset || text != prepared) {
-                    if (!query.prepare(text))
-                        conn.RaiseError(query.lastError(), query.result());
-                    prepared = text;
+                if (row == AOffset || decimals) {
+                    const QString text = PreparedText(query.driver(), row, binds);
+                    if (row == AOffset || text != prepared) {
+                        if (!query.prepare(text))
+                            conn.RaiseError(query.lastError(), query.result());
+                        prepared = text;
+                    }
+                } else {
+                    binds.clear();
+                    for (const QString &name : FParsed.Occurrences) {
+                        const TParam &p = *FParams.FindParam(name);
+                        binds << BindValue(p.DataType(), p.Values(row), engine);
+                    }
                 }
                 for (int k = 0; k < binds.size(); ++k)
                     query.bindValue(k, binds[k]);
