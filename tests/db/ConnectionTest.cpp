@@ -24,20 +24,20 @@ TEST_P(ConnectionEngineTest, ConnectDisconnectAndReconnect)
 {
     auto connection = ConnectTo(GetParam());
     EXPECT_TRUE(connection->Connected());
-    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(Scalar(connection, ScalarSelect(GetParam(), QStringLiteral("1"))).toInt(), 1);
 
     EXPECT_EQ(connection->Disconnect(), connection);
     EXPECT_FALSE(connection->Connected());
     EXPECT_EQ(connection->Connect(), connection);
     EXPECT_TRUE(connection->Connected());
-    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT 2")).toInt(), 2);
+    EXPECT_EQ(Scalar(connection, ScalarSelect(GetParam(), QStringLiteral("2"))).toInt(), 2);
 }
 
 TEST_P(ConnectionEngineTest, CommitKeepsAndRollbackDropsTheTransactionsRows)
 {
     auto connection = ConnectTo(GetParam());
-    const QString table = UniqueName(QStringLiteral("tx"));
-    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    const QString table = UniqueName(QStringLiteral("tx"), GetParam());
+    DropTableIfExists(connection, GetParam(), table);
     Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(table));
 
     EXPECT_FALSE(connection->InTransaction());
