@@ -116,3 +116,89 @@ TEST(GeneratorTest, PostgresSequencesForReal)
     EXPECT_EQ(generator->GetCurrentSequence(QStringLiteral("public.") + sequence), 42.0);
     Exec(connection, QStringLiteral("DROP SEQUENCE %1").arg(sequence));
 }
+
+TEST(GeneratorTest, FirebirdGeneratorsForReal)
+{
+    auto connection = ConnectTo(TTestEngine::Firebird);
+    const QString name = UniqueName(QStringLiteral("gen"), TTestEngine::Firebird);
+    Exec(connection, QStringLiteral("RECREATE SEQUENCE %1").arg(name));
+    Exec(connection, QStringLiteral("SET GENERATOR %1 TO 41").arg(name));
+    auto query = NewQuery(connection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+
+    EXPECT_EQ(generator->GetNextSequence(name), 42.0);
+    // Read outside the layer: the step happened on the server, once.
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(name)).toLongLong(), 42);
+    EXPECT_EQ(generator->GetCurrentSequence(name), 42.0);
+    EXPECT_EQ(generator->GetCurrentSequence(name), 42.0);
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+    Exec(connection, QStringLiteral("DROP SEQUENCE %1").arg(name));
+}
+
+TEST(GeneratorTest, AFirebirdGeneratorThatDoesNotExistIsAnError)
+{
+    auto connection = ConnectTo(TTestEngine::Firebird);
+    auto query = NewQuery(connection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+    const QString name = UniqueName(QStringLiteral("nogen"), TTestEngine::Firebird);
+    EXPECT_THROW(generator->GetNextSequence(name), EDatabaseError);
+    EXPECT_THROW(generator->GetCurrentSequence(name), EDatabaseError);
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+}
+
+namespace
+{
+// A MariaDB table whose AUTO_INCREMENT column starts at 41.
+class MySqlGeneratorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FConnection = ConnectTo(TTestEngine::MariaDB);
+        FTable = UniqueName(QStringLiteral("ai"), TTestEngine::MariaDB);
+        DropTableIfExists(FConnection, TTestEngine::MariaDB, FTable);
+        Exec(FConnection,
+             QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, nome VARCHAR(10)) AUTO_INCREMENT = 41")
+                 .arg(FTable));
+    }
+    void TearDown() override
+    {
+        if (FConnection && FConnection->Connected())
+            DropTableIfExists(FConnection, TTestEngine::MariaDB, FTable);
+    }
+
+    std::shared_ptr<IOPXConnection> FConnection;
+    QString FTable;
+};
+} // namespace
+
+TEST_F(MySqlGeneratorTest, TheCurrentValueIsTheConnectionsLastInsertedId)
+{
+    NewQuery(FConnection)->SQL(QStringLiteral("INSERT INTO %1 (nome) VALUES ('um')").arg(FTable))->ExecSQL();
+    NewQuery(FConnection)->SQL(QStringLiteral("INSERT INTO %1 (nome) VALUES ('dois')").arg(FTable))->ExecSQL();
+    auto query = NewQuery(FConnection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+    EXPECT_EQ(generator->GetCurrentSequence(FTable), 42.0);
+
+    // Another connection's inserts do not move it.
+    auto other = ConnectTo(TTestEngine::MariaDB);
+    Exec(other, QStringLiteral("INSERT INTO %1 (nome) VALUES ('tres')").arg(FTable));
+    EXPECT_EQ(generator->GetCurrentSequence(FTable), 42.0);
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+}
+
+TEST_F(MySqlGeneratorTest, TheNextValueIsTheTablesNextAutoIncrement)
+{
+    auto query = NewQuery(FConnection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+    EXPECT_EQ(generator->GetNextSequence(FTable), 41.0);
+    // Reading it takes nothing: the next row still gets it.
+    EXPECT_EQ(generator->GetNextSequence(FTable), 41.0);
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (nome) VALUES ('um')").arg(FTable));
+    EXPECT_EQ(Scalar(FConnection, QStringLiteral("SELECT MAX(id) FROM %1").arg(FTable)).toInt(), 41);
+    EXPECT_EQ(generator->GetNextSequence(FTable), 42.0);
+}
