@@ -22,11 +22,6 @@ function(carvontel_add_test target)
   if(ARG_NEEDS_FIREBIRD)
     list(APPEND needed firebird)
   endif()
-  set(fixtures "")
-  if(needed)
-    list(JOIN needed "\\;" needed_list)
-    set(fixtures FIXTURES_REQUIRED "${needed_list}")
-  endif()
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   carvontel_warnings(${target})
   target_link_libraries(${target} PRIVATE test_main GTest::gtest GTest::gmock)
@@ -34,6 +29,26 @@ function(carvontel_add_test target)
   target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/GTestQt.h)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TZ=UTC;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" ${fixtures}
     DISCOVERY_TIMEOUT 60)
+  carvontel_test_properties(${target} ${needed})
+endfunction()
+
+# The environment of every discovered test of a test binary (pinned time zone, offscreen platform,
+# C locale) and the fixtures its tests need (ARGN). gtest_discover_tests (CMake 3.25) splits a
+# list-valued property into separate words, so these are set on the discovered tests by a file of
+# our own, which ctest reads after the discovery's (that one defines ${target}_TESTS, the list of
+# their names).
+function(carvontel_test_properties target)
+  set(fixtures "")
+  if(ARGN)
+    list(JOIN ARGN ";" fixture_list)
+    set(fixtures " FIXTURES_REQUIRED \"${fixture_list}\"")
+  endif()
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+  file(WRITE "${properties_file}"
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT \"TZ=UTC;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8\"${fixtures})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

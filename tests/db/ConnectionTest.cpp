@@ -24,20 +24,20 @@ TEST_P(ConnectionEngineTest, ConnectDisconnectAndReconnect)
 {
     auto connection = ConnectTo(GetParam());
     EXPECT_TRUE(connection->Connected());
-    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(Scalar(connection, ScalarSelect(GetParam(), QStringLiteral("1"))).toInt(), 1);
 
     EXPECT_EQ(connection->Disconnect(), connection);
     EXPECT_FALSE(connection->Connected());
     EXPECT_EQ(connection->Connect(), connection);
     EXPECT_TRUE(connection->Connected());
-    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT 2")).toInt(), 2);
+    EXPECT_EQ(Scalar(connection, ScalarSelect(GetParam(), QStringLiteral("2"))).toInt(), 2);
 }
 
 TEST_P(ConnectionEngineTest, CommitKeepsAndRollbackDropsTheTransactionsRows)
 {
     auto connection = ConnectTo(GetParam());
-    const QString table = UniqueName(QStringLiteral("tx"));
-    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    const QString table = UniqueName(QStringLiteral("tx"), GetParam());
+    DropTableIfExists(connection, GetParam(), table);
     Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(table));
 
     EXPECT_FALSE(connection->InTransaction());
@@ -156,10 +156,28 @@ TEST(ConnectionTest, ADisconnectedConnectionTakesTheNewDatabaseAtTheNextConnect)
     EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'only_in_a'")).toInt(), 1);
 }
 
-TEST(ConnectionTest, AHandlerThatAnswersTrueSwallowsTheFailureToConnect)
+namespace
 {
-    auto connection = NewPostgresConnection();
-    connection->Params()->Port(1);
+// A server engine with nothing listening where the connection looks for it.
+class ConnectFailureTest : public ::testing::TestWithParam<TTestEngine>
+{
+protected:
+    std::shared_ptr<IOPXConnection> Unreachable() const
+    {
+        auto connection = NewConnectionTo(GetParam());
+        connection->Params()->Port(1);
+        return connection;
+    }
+    QString Prefix() const
+    {
+        return QStringLiteral("Cannot connect to the %1 database: ").arg(OPXDriverConnToString(DriverOf(GetParam())));
+    }
+};
+} // namespace
+
+TEST_P(ConnectFailureTest, AHandlerThatAnswersTrueSwallowsTheFailureToConnect)
+{
+    auto connection = Unreachable();
     QStringList seen;
     connection->Events()->OnHandleException([&](const Exception &E) {
         seen << E.Message();
@@ -168,16 +186,16 @@ TEST(ConnectionTest, AHandlerThatAnswersTrueSwallowsTheFailureToConnect)
     EXPECT_EQ(connection->Connect(), connection);
     EXPECT_FALSE(connection->Connected());
     ASSERT_EQ(seen.size(), 1); // asked once, no second attempt
-    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Cannot connect to the Postgres database: "))) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].startsWith(Prefix())) << seen[0].toStdString();
 }
 
-TEST(ConnectionTest, WithoutAHandlerOrWhenItDeclinesTheFailurePropagates)
+TEST_P(ConnectFailureTest, WithoutAHandlerOrWhenItDeclinesTheFailurePropagates)
 {
-    auto connection = NewPostgresConnection();
-    connection->Params()->Port(1);
+    auto connection = Unreachable();
     const QString message = MessageOf([&] { connection->Connect(); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot connect to the Postgres database: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(Prefix())) << message.toStdString();
     EXPECT_FALSE(message.toLower().contains(QStringLiteral("cannot load vendor library")));
+    EXPECT_FALSE(connection->Connected());
 
     int asked = 0;
     connection->Events()->OnHandleException([&](const Exception &) {
@@ -187,6 +205,9 @@ TEST(ConnectionTest, WithoutAHandlerOrWhenItDeclinesTheFailurePropagates)
     EXPECT_EQ(MessageOf([&] { connection->Connect(); }), message);
     EXPECT_EQ(asked, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConnectFailureTest,
+                         ::testing::Values(TTestEngine::Postgres, TTestEngine::MariaDB, TTestEngine::Firebird), EngineName);
 
 TEST(ConnectionTest, EnginesWithoutADriverHereSaySo)
 {

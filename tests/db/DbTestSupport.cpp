@@ -1,6 +1,7 @@
 #include "tests/db/DbTestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -140,6 +141,71 @@ QString UniqueName(const QString &prefix)
     }
     // PostgreSQL keeps 63 characters of a name.
     return name.toLower().right(60).prepend(QLatin1Char('t'));
+}
+
+QString UniqueName(const QString &prefix, TTestEngine engine)
+{
+    if (engine != TTestEngine::Firebird)
+        return UniqueName(prefix);
+    // 40 bits of the long name tell the tests of one run apart; the process id in clear keeps
+    // runs side by side apart for sure. "t" + prefix + 1 + 10 + 1 + up to 7 digits.
+    const QByteArray hash = QCryptographicHash::hash(UniqueName(prefix).toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
+    const QString name = QStringLiteral("t%1_%2_%3").arg(prefix, QString::fromLatin1(hash)).arg(QCoreApplication::applicationPid());
+    if (name.size() > 29)
+        ADD_FAILURE() << "the prefix '" << prefix.toStdString() << "' is too long for a Firebird name";
+    return name;
+}
+
+QString ScalarSelect(TTestEngine engine, const QString &expressions)
+{
+    return QStringLiteral("SELECT ") + expressions + (engine == TTestEngine::Firebird ? QStringLiteral(" FROM RDB$DATABASE") : QString());
+}
+
+void DropTableIfExists(const std::shared_ptr<IOPXConnection> &connection, TTestEngine engine, const QString &table)
+{
+    if (engine != TTestEngine::Firebird) {
+        Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        return;
+    }
+    // An unquoted name is kept in upper case in the catalogue.
+    Exec(connection, QStringLiteral("EXECUTE BLOCK AS BEGIN "
+                                    "IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1')) THEN "
+                                    "EXECUTE STATEMENT 'DROP TABLE %1'; END")
+                         .arg(table.toUpper()));
+}
+
+void InsertRows(const std::shared_ptr<IOPXConnection> &connection, const QString &table, const QString &columns,
+                const QStringList &rows)
+{
+    for (const QString &row : rows)
+        Exec(connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, row));
+}
+
+QString ColumnType(TTestEngine engine, TColumnKind kind)
+{
+    if (kind == TColumnKind::Boolean) {
+        // MariaDB takes BOOLEAN as TINYINT(1), SQLite as a number: both read back 0 and 1.
+        return QStringLiteral("BOOLEAN");
+    }
+    switch (engine) {
+    case TTestEngine::Postgres:
+        return QStringLiteral("BYTEA");
+    case TTestEngine::MariaDB:
+        // A plain BLOB stops at 64 KiB there.
+        return QStringLiteral("LONGBLOB");
+    case TTestEngine::Firebird:
+        return QStringLiteral("BLOB SUB_TYPE BINARY");
+    case TTestEngine::SQLite:
+        break;
+    }
+    return QStringLiteral("BLOB");
+}
+
+QString BooleanLiteral(TTestEngine engine, bool value)
+{
+    if (engine == TTestEngine::SQLite)
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
 void Exec(const std::shared_ptr<IOPXConnection> &connection, const QString &sql)

@@ -4,6 +4,7 @@
 // test servers.
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <QVariant>
 #include <memory>
@@ -35,6 +36,31 @@ std::shared_ptr<IOPXConnection> NewPostgresConnection();
 // A table name that no other test running at the same time uses: the running test's name and
 // the process id.
 QString UniqueName(const QString &prefix);
+// The same for a given engine. Firebird 3 refuses names over 31 characters: there the test's name
+// is reduced to a hash, and the name leaves room for a short suffix ("_b", an index's "_u").
+QString UniqueName(const QString &prefix, TTestEngine engine);
+
+// SQL that differs between the engines, for the tests' own set-up and checks.
+
+// "SELECT <expressions>" on an engine that needs no table for it, "... FROM RDB$DATABASE" on
+// Firebird.
+QString ScalarSelect(TTestEngine engine, const QString &expressions);
+// Drops the table when it is there (Firebird 3 has no DROP TABLE IF EXISTS).
+void DropTableIfExists(const std::shared_ptr<IOPXConnection> &connection, TTestEngine engine, const QString &table);
+// Inserts the rows one statement each (Firebird 3 has no INSERT of many rows); each row is the SQL
+// text of its values, "1, 'um'".
+void InsertRows(const std::shared_ptr<IOPXConnection> &connection, const QString &table, const QString &columns,
+                const QStringList &rows);
+
+enum class TColumnKind
+{
+    Binary,
+    Boolean
+};
+// The column type for a kind of value on the engine.
+QString ColumnType(TTestEngine engine, TColumnKind kind);
+// The SQL text of a boolean value on the engine, for comparisons in a WHERE.
+QString BooleanLiteral(TTestEngine engine, bool value);
 
 // Runs a statement straight on the connection, outside the layer's query objects.
 void Exec(const std::shared_ptr<IOPXConnection> &connection, const QString &sql);

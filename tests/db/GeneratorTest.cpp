@@ -120,27 +120,109 @@ TEST(GeneratorTest, PostgresSequencesForReal)
     Exec(connection, QStringLiteral("DROP SEQUENCE %1").arg(sequence));
 }
 
-TEST(GeneratorTest, MySqlNextValueIsThatOfTheTableTheServerWouldNameAndNeverZero)
+TEST(GeneratorTest, FirebirdGeneratorsForReal)
 {
-    auto connection = ConnectTo(TTestEngine::MariaDB);
-    // MySQL keeps 64 characters of a name.
-    const QString table = QStringLiteral("t") + UniqueName(QStringLiteral("ai")).right(40);
-    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
-    Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER AUTO_INCREMENT PRIMARY KEY, x INTEGER) AUTO_INCREMENT = 41").arg(table));
-    Exec(connection, QStringLiteral("DROP TABLE IF EXISTS %1_plain").arg(table));
-    Exec(connection, QStringLiteral("CREATE TABLE %1_plain (x INTEGER)").arg(table));
-    ASSERT_EQ(Scalar(connection, QStringLiteral("SELECT @@lower_case_table_names")).toInt(), 0);
+    auto connection = ConnectTo(TTestEngine::Firebird);
+    const QString name = UniqueName(QStringLiteral("gen"), TTestEngine::Firebird);
+    Exec(connection, QStringLiteral("RECREATE SEQUENCE %1").arg(name));
+    Exec(connection, QStringLiteral("SET GENERATOR %1 TO 41").arg(name));
     auto query = NewQuery(connection);
     auto generator = query->Generator();
+    ASSERT_TRUE(generator);
 
-    EXPECT_EQ(generator->GetNextSequence(table), 41.0);
+    EXPECT_EQ(generator->GetNextSequence(name), 42.0);
+    // Read outside the layer: the step happened on the server, once.
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(name)).toLongLong(), 42);
+    EXPECT_EQ(generator->GetCurrentSequence(name), 42.0);
+    EXPECT_EQ(generator->GetCurrentSequence(name), 42.0);
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+    Exec(connection, QStringLiteral("DROP SEQUENCE %1").arg(name));
+}
+
+TEST(GeneratorTest, AFirebirdGeneratorThatDoesNotExistIsAnError)
+{
+    auto connection = ConnectTo(TTestEngine::Firebird);
+    auto query = NewQuery(connection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+    const QString name = UniqueName(QStringLiteral("nogen"), TTestEngine::Firebird);
+    EXPECT_THROW(generator->GetNextSequence(name), EDatabaseError);
+    EXPECT_THROW(generator->GetCurrentSequence(name), EDatabaseError);
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+}
+
+namespace
+{
+// A MariaDB table whose AUTO_INCREMENT column starts at 41.
+class MySqlGeneratorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FConnection = ConnectTo(TTestEngine::MariaDB);
+        FTable = UniqueName(QStringLiteral("ai"), TTestEngine::MariaDB);
+        DropTableIfExists(FConnection, TTestEngine::MariaDB, FTable);
+        Exec(FConnection,
+             QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, nome VARCHAR(10)) AUTO_INCREMENT = 41")
+                 .arg(FTable));
+    }
+    void TearDown() override
+    {
+        if (FConnection && FConnection->Connected())
+            DropTableIfExists(FConnection, TTestEngine::MariaDB, FTable);
+    }
+
+    std::shared_ptr<IOPXConnection> FConnection;
+    QString FTable;
+};
+} // namespace
+
+TEST_F(MySqlGeneratorTest, TheCurrentValueIsTheConnectionsLastInsertedId)
+{
+    NewQuery(FConnection)->SQL(QStringLiteral("INSERT INTO %1 (nome) VALUES ('um')").arg(FTable))->ExecSQL();
+    NewQuery(FConnection)->SQL(QStringLiteral("INSERT INTO %1 (nome) VALUES ('dois')").arg(FTable))->ExecSQL();
+    auto query = NewQuery(FConnection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+    EXPECT_EQ(generator->GetCurrentSequence(FTable), 42.0);
+
+    // Another connection's inserts do not move it.
+    auto other = ConnectTo(TTestEngine::MariaDB);
+    Exec(other, QStringLiteral("INSERT INTO %1 (nome) VALUES ('tres')").arg(FTable));
+    EXPECT_EQ(generator->GetCurrentSequence(FTable), 42.0);
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+}
+
+TEST_F(MySqlGeneratorTest, TheNextValueIsTheTablesNextAutoIncrement)
+{
+    auto query = NewQuery(FConnection);
+    auto generator = query->Generator();
+    ASSERT_TRUE(generator);
+    EXPECT_EQ(generator->GetNextSequence(FTable), 41.0);
+    // Reading it takes nothing: the next row still gets it.
+    EXPECT_EQ(generator->GetNextSequence(FTable), 41.0);
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (nome) VALUES ('um')").arg(FTable));
+    EXPECT_EQ(Scalar(FConnection, QStringLiteral("SELECT MAX(id) FROM %1").arg(FTable)).toInt(), 41);
+    EXPECT_EQ(generator->GetNextSequence(FTable), 42.0);
+}
+
+TEST_F(MySqlGeneratorTest, TableNamesMatchAsTheServerMatchesThemAndNoTableIsAnErrorNotZero)
+{
+    ASSERT_EQ(Scalar(FConnection, QStringLiteral("SELECT @@lower_case_table_names")).toInt(), 0);
+    const QString plain = FTable + QStringLiteral("_p");
+    DropTableIfExists(FConnection, TTestEngine::MariaDB, plain);
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(plain));
+    auto query = NewQuery(FConnection);
+    auto generator = query->Generator();
+
+    EXPECT_EQ(generator->GetNextSequence(FTable), 41.0);
     // Table names are case-sensitive on this server, as in its own statements.
-    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(table.toUpper()); }),
-              QStringLiteral("Table %1 not found in the current database").arg(table.toUpper()));
+    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(FTable.toUpper()); }),
+              QStringLiteral("Table %1 not found in the current database").arg(FTable.toUpper()));
     EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(QStringLiteral("no_such_table")); }),
               QStringLiteral("Table no_such_table not found in the current database"));
-    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(table + QStringLiteral("_plain")); }),
-              QStringLiteral("Table %1_plain has no AUTO_INCREMENT column").arg(table));
-    Exec(connection, QStringLiteral("DROP TABLE %1").arg(table));
-    Exec(connection, QStringLiteral("DROP TABLE %1_plain").arg(table));
+    EXPECT_EQ(MessageOf([&] { generator->GetNextSequence(plain); }),
+              QStringLiteral("Table %1 has no AUTO_INCREMENT column").arg(plain));
+    EXPECT_EQ(static_cast<TOPXConnModelFiredacQuery &>(*query).StatementText(), QString());
+    DropTableIfExists(FConnection, TTestEngine::MariaDB, plain);
 }
