@@ -10,8 +10,9 @@ endfunction()
 # starts it once through the fixture of the same name (scripts/pg-test-server,
 # scripts/mariadb-test-server, scripts/firebird-test-server; where they listen:
 # tests/support/PgTestServer.h and TestServers.h).
+# SERIAL_MATCHING <regex>: its tests whose names match run one at a time (see below).
 function(carvontel_add_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD" "SERIAL_MATCHING" "")
   set(needed "")
   if(ARG_NEEDS_POSTGRES)
     list(APPEND needed postgres)
@@ -30,15 +31,19 @@ function(carvontel_add_test target)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)
-  carvontel_test_properties(${target} ${needed})
+  carvontel_test_properties(${target} "${ARG_SERIAL_MATCHING}" ${needed})
 endfunction()
 
 # The environment of every discovered test of a test binary (pinned time zone, offscreen platform,
-# C locale) and the fixtures its tests need (ARGN). gtest_discover_tests (CMake 3.25) splits a
+# C locale) and the fixtures its tests need (ARGN). Tests whose names match `serial` (a regular
+# expression; empty: none) share one resource lock, so that ctest runs them one at a time: Firebird
+# refuses the commit of a CREATE or DROP TABLE that meets another one ("update conflicts with
+# concurrent update"), which tests that make tables of their own would otherwise meet at random.
+# gtest_discover_tests (CMake 3.25) splits a
 # list-valued property into separate words, so these are set on the discovered tests by a file of
 # our own, which ctest reads after the discovery's (that one defines ${target}_TESTS, the list of
 # their names).
-function(carvontel_test_properties target)
+function(carvontel_test_properties target serial)
   set(fixtures "")
   if(ARGN)
     list(JOIN ARGN ";" fixture_list)
@@ -50,5 +55,13 @@ function(carvontel_test_properties target)
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
     "    ENVIRONMENT \"TZ=UTC;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8\"${fixtures})\n"
     "endif()\n")
+  if(serial)
+    file(APPEND "${properties_file}"
+      "foreach(name IN LISTS ${target}_TESTS)\n"
+      "  if(name MATCHES \"${serial}\")\n"
+      "    set_tests_properties(\"\${name}\" PROPERTIES RESOURCE_LOCK ${target}_serial)\n"
+      "  endif()\n"
+      "endforeach()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

@@ -133,8 +133,8 @@ bool OdbcConnectionDead(SQLHANDLE connection)
 }
 
 // What drivers say when the link is gone, where no code reaches us: libpq, psqlODBC, the ODBC
-// standard text of 08S01 (FreeTDS among others), FreeTDS's own read/write failures, MySQL and
-// Firebird.
+// standard text of 08S01 (FreeTDS among others), FreeTDS's own read/write failures, MySQL's and
+// MariaDB's client libraries (MariaDB's says "server", MySQL's "MySQL server"), and Firebird.
 bool LostLinkText(const QString &text)
 {
     static const char *const phrases[] = {
@@ -142,6 +142,7 @@ bool LostLinkText(const QString &text)
         "could not receive data from server", "connection has been lost",        "due to the connection lost",
         "communication link failure",         "unexpected eof from the server",  "read from the server failed",
         "write to the server failed",         "lost connection to mysql server", "mysql server has gone away",
+        "lost connection to server",          "server has gone away",
         "connection lost to database",        "connection shutdown",
     };
     for (const char *phrase : phrases) {
@@ -338,6 +339,13 @@ bool TOPXSqlConnection::LinkLost(const QSqlError &AError, const QSqlResult *ARes
         return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
                || state == QLatin1String("57P02") || state == QLatin1String("57P03");
     }
+    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
+        // The client library's codes for a link gone: CR_SERVER_GONE_ERROR, CR_SERVER_LOST,
+        // CR_SERVER_LOST_EXTENDED. Qt files them as statement errors and stays open.
+        const QString code = AError.nativeErrorCode();
+        if (code == QLatin1String("2006") || code == QLatin1String("2013") || code == QLatin1String("2055"))
+            return true;
+    }
     return AError.type() == QSqlError::ConnectionError;
 }
 
@@ -349,10 +357,36 @@ void TOPXSqlConnection::RaiseError(const QSqlError &AError, const QSqlResult *AR
     throw EDatabaseError(text);
 }
 
+void TOPXSqlConnection::EndForgottenFirebirdTransaction()
+{
+    // Qt's Firebird driver forgets a transaction whose commit failed, while the server keeps it
+    // open with its locks (an index it could not build, say): nothing here could end it any more,
+    // the server refuses to detach an attachment that has one, and later statements would wait on
+    // its locks for ever. So the attachment is ended from a new one, which makes the server roll
+    // the transaction back; the connection goes on over the new attachment.
+    FTxDepth = 0;
+    qint64 attachment = -1;
+    {
+        QSqlQuery query(FDatabase);
+        if (query.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && query.next())
+            attachment = query.value(0).toLongLong();
+    }
+    FDatabase.close();
+    if (!FDatabase.open() || attachment < 0)
+        return;
+    QSqlQuery query(FDatabase);
+    query.exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachment));
+}
+
 void TOPXSqlConnection::DropLink()
 {
     // The Qt connection stays registered (a query that saw the failure may still hold a result of
     // it); the next Open configures it again and reconnects.
+    // A transaction the loss cut is rolled back first, which fails on the dead link but makes the
+    // driver let go of its handle: Qt's Firebird driver would otherwise keep it through the close
+    // and hand it to every statement after the reconnect ("invalid transaction handle").
+    if (FTxDepth > 0 && FDatabase.isOpen())
+        FDatabase.rollback();
     FDatabase.close();
     if (FTxDepth > 0)
         FTransactionLost = true;
@@ -393,8 +427,12 @@ void TOPXSqlConnection::Commit()
     if (FTxDepth == 0)
         return;
     if (FTxDepth == 1) {
-        if (!FDatabase.commit())
-            RaiseError(FDatabase.lastError());
+        if (!FDatabase.commit()) {
+            const QSqlError error = FDatabase.lastError();
+            if (FDatabase.driverName() == QLatin1String("QIBASE") && FDatabase.isOpen())
+                EndForgottenFirebirdTransaction();
+            RaiseError(error);
+        }
     } else if (Engine() != TOPXDriverConn::opxMSSQL) {
         ExecDirect(QStringLiteral("RELEASE SAVEPOINT opx_sp_%1").arg(FTxDepth - 1));
     }

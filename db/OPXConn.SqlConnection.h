@@ -112,6 +112,8 @@ private:
     void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
     void ExecDirect(const QString &ASql);
     // Closes a link that is gone; an open transaction went with it.
+    // After a failed commit on Firebird: see the definition.
+    void EndForgottenFirebirdTransaction();
     void DropLink();
 
     QString FDriverName;

@@ -360,6 +360,46 @@ void CheckQtReadsAsWritten(const QSqlDriver *driver, const QString &text, int pl
         throw EDatabaseError(Format("The statement cannot be sent as written: it holds a \"?\" outside quotes and "
                                     "comments, which the driver would take for a parameter. Write parameters as :name"));
 }
+// Qt's Firebird driver commits a statement run outside a transaction by itself, and drops a
+// commit that fails without a word (a CREATE TABLE meeting another one's "update conflicts with
+// concurrent update", say): the statement would count as done while nothing of it was kept. So on
+// Firebird such a statement runs in a transaction of its own, whose commit is checked; it is
+// rolled back when anything fails, the commit included.
+class TStatementTransaction
+{
+public:
+    explicit TStatementTransaction(TOPXSqlConnection &AConnection)
+        : FConnection(AConnection)
+        , FActive(AConnection.Engine() == TOPXDriverConn::opxFirebird && !AConnection.InTransaction())
+    {
+        if (FActive)
+            FConnection.StartTransaction();
+    }
+    ~TStatementTransaction()
+    {
+        if (!FActive)
+            return;
+        try {
+            FConnection.Rollback();
+        } catch (const Exception &) {
+            // The failure that got us here is the one to report.
+        }
+    }
+    TStatementTransaction(const TStatementTransaction &) = delete;
+    TStatementTransaction &operator=(const TStatementTransaction &) = delete;
+
+    void Commit()
+    {
+        if (!FActive)
+            return;
+        FConnection.Commit();
+        FActive = false;
+    }
+
+private:
+    TOPXSqlConnection &FConnection;
+    bool FActive;
+};
 } // namespace
 
 TOPXSqlQuery::TOPXSqlQuery(TOPXSqlConnection *AConnection)
@@ -421,15 +461,17 @@ QString TOPXSqlQuery::LiteralText(const QSqlDriver *ADriver, int ARow) const
     return text;
 }
 
-QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn, bool AReturnsRows)
+void TOPXSqlQuery::CheckSingleValues() const
 {
-    const TOPXDriverConn engine = conn.Engine();
     for (int i = 0; i < FParams.Count(); ++i) {
         if (!FParams.Items(i).Assigned())
             RaiseNoValue(FParams.Items(i).Name());
     }
-    conn.BeforeStatement();
+}
 
+QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn, bool AReturnsRows)
+{
+    const TOPXDriverConn engine = conn.Engine();
     QSqlQuery query(conn.Database());
     query.setForwardOnly(true);
     // Decimals as exact text, not as doubles.
@@ -452,6 +494,9 @@ void TOPXSqlQuery::Open()
 {
     TOPXSqlConnection &conn = ActiveConnection();
     Close();
+    CheckSingleValues();
+    conn.BeforeStatement();
+    TStatementTransaction transaction(conn);
     QSqlQuery query = RunSingle(conn, true);
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("Cannot open a statement that returns no rows: use ExecSQL for it"));
@@ -477,14 +522,20 @@ void TOPXSqlQuery::Open()
         conn.RaiseError(query.lastError(), query.result());
     // One result set at a time on some engines (FreeTDS): done with this one.
     query.finish();
+    transaction.Commit();
     SetData(defs, std::move(rows));
 }
 
 void TOPXSqlQuery::ExecSQL()
 {
-    QSqlQuery query = RunSingle(ActiveConnection(), false);
+    TOPXSqlConnection &conn = ActiveConnection();
+    CheckSingleValues();
+    conn.BeforeStatement();
+    TStatementTransaction transaction(conn);
+    QSqlQuery query = RunSingle(conn, false);
     FRowsAffected = query.numRowsAffected();
     query.finish();
+    transaction.Commit();
 }
 
 void TOPXSqlQuery::Execute(int ATimes, int AOffset)

@@ -45,6 +45,8 @@ public:
 
 private:
     TOPXSqlConnection &ActiveConnection();
+    // Raises unless every parameter of a single run has a value or NULL.
+    void CheckSingleValues() const;
     // Runs the statement once, with its values written in or bound; returns the finished run.
     QSqlQuery RunSingle(TOPXSqlConnection &conn, bool AReturnsRows);
     // The statement as a preparing driver gets it, with the values of row ARow (-1: the single

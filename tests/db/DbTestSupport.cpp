@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include "db/OPXConn.Model.Firedac.Connection.h"
 #include "db/OPXConn.SqlConnection.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestServers.h"
@@ -73,6 +74,21 @@ std::shared_ptr<IOPXConnection> NewPostgresConnection()
         ->Database(PgTestServer::Database())
         ->UserName(PgTestServer::User())
         ->Password(QStringLiteral("any"));
+    return connection;
+}
+
+std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName)
+{
+    // psqlODBC under the name /etc/odbcinst.ini gives it (package odbc-postgresql); a plain
+    // connection string of its own, since it would keep the braces of a SQL Server one.
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
+                                 .arg(PgTestServer::Host())
+                                 .arg(PgTestServer::Port())
+                                 .arg(PgTestServer::Database(), PgTestServer::User()));
+    EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
+    auto connection = TOPXConnModelFiredacConnection::New(database);
+    EXPECT_TRUE(connection->Connected());
     return connection;
 }
 

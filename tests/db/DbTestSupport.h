@@ -32,6 +32,10 @@ std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine);
 // The same, not connected yet.
 std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine);
 std::shared_ptr<IOPXConnection> NewPostgresConnection();
+// A wrapping connection around a QODBC connection to the PostgreSQL test server through psqlODBC,
+// which stands in for FreeTDS on the SQL Server path. The Qt connection is registered as
+// `connectionName`; the caller removes it (QSqlDatabase::removeDatabase) once done.
+std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName);
 
 // A table name that no other test running at the same time uses: the running test's name and
 // the process id.

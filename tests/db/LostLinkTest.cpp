@@ -43,11 +43,6 @@ const TLinkCase LinkCases[] = {
     {TLinkDriver::QIBASE, "QIBASE", TTestEngine::Firebird, "connection shutdown"},
 };
 
-// MariaDB's client library words the loss as "Lost connection to server during query" (2013) and
-// "Server has gone away" (2006), both as statement errors, and the layer takes neither for a lost
-// link yet.
-const char *const MySqlLossUnseen = "the layer does not recognise a lost link on QMYSQL: the connection stays connected";
-
 std::string DriverName(const testing::TestParamInfo<TLinkCase> &info)
 {
     return info.param.Name;
@@ -67,18 +62,8 @@ protected:
     {
         if (GetParam().Driver != TLinkDriver::QODBC)
             return ConnectTo(GetParam().Server);
-        // psqlODBC under the name /etc/odbcinst.ini gives it (package odbc-postgresql); a plain
-        // connection string of its own, since it would keep the braces of a SQL Server one.
         FOdbcName = UniqueName(QStringLiteral("odbc"));
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FOdbcName);
-        database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
-                                     .arg(PgTestServer::Host())
-                                     .arg(PgTestServer::Port())
-                                     .arg(PgTestServer::Database(), PgTestServer::User()));
-        EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
-        auto connection = TOPXConnModelFiredacConnection::New(database);
-        EXPECT_TRUE(connection->Connected());
-        return connection;
+        return ConnectOdbcToPostgres(FOdbcName);
     }
 
     // The column "n" of the statement's first row, read through the layer.
@@ -145,8 +130,6 @@ TEST_P(LostLinkTest, TheStatementThatMeetsTheLostLinkFailsAndTheNextConnectMakes
     const QString message =
         MessageOf([&] { NewQuery(connection)->SQL(ScalarSelect(GetParam().Server, QStringLiteral("1 as one")))->OpenDataSet(); });
     EXPECT_TRUE(message.contains(QLatin1String(GetParam().LostText), Qt::CaseInsensitive)) << message.toStdString();
-    if (GetParam().Driver == TLinkDriver::QMYSQL)
-        GTEST_SKIP() << MySqlLossUnseen;
     EXPECT_FALSE(connection->Connected());
     // Nothing reconnects behind the caller's back.
     EXPECT_EQ(MessageOf([&] { NewQuery(connection)->SQL(ScalarSelect(GetParam().Server, QStringLiteral("1 as one")))->ExecSQL(); }),
@@ -175,21 +158,12 @@ TEST_P(LostLinkTest, ATransactionCutByTheLostLinkIsNeitherCommittedNorReportedAs
     const QString message =
         MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQL(); });
     EXPECT_FALSE(message.isEmpty());
-    if (GetParam().Driver == TLinkDriver::QMYSQL) {
-        DropTableIfExists(ConnectTo(GetParam().Server), GetParam().Server, table);
-        GTEST_SKIP() << MySqlLossUnseen;
-    }
     EXPECT_FALSE(connection->Connected());
     EXPECT_FALSE(connection->InTransaction());
     // Reconnecting does not make the lost transaction committable.
     connection->Connect();
     EXPECT_EQ(MessageOf([&] { connection->Commit(); }),
               QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
-    if (GetParam().Driver == TLinkDriver::QIBASE) {
-        DropTableIfExists(ConnectTo(GetParam().Server), GetParam().Server, table);
-        GTEST_SKIP() << "QIBASE keeps the lost transaction's handle through the layer's close and reopen of the same Qt "
-                        "connection: every statement after the reconnect fails with \"invalid transaction handle\"";
-    }
     EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }

@@ -163,8 +163,6 @@ TEST_P(QueryTest, ExecSqlSendsEmptyValuesAsNullButFalseAsFalse)
 
 TEST_P(QueryTest, OpenDataSetSendsValuesAsTheyStandWithoutNullIfEmpty)
 {
-    if (GetParam() == TTestEngine::Firebird)
-        GTEST_SKIP() << "Firebird's CHAR results come back padded with trailing blanks (a known fault of the layer, being fixed)";
     auto q = NewQ();
     auto ds = q->SQL(ScalarSelect(GetParam(), QStringLiteral("CASE WHEN CAST(:t AS VARCHAR(10)) IS NULL THEN 'null' ELSE 'text' END AS r")))
                   ->AddParam(QStringLiteral("t"), QString(), true)
@@ -354,4 +352,29 @@ TEST(QueryPostgresTest, CastsWithDoubleColonsAreNotPlaceholders)
                   ->OpenDataSet();
     EXPECT_EQ(ds->FieldByName(QStringLiteral("n")).AsInteger(), 42);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("s")).AsString(), QStringLiteral(" :x "));
+}
+
+// Qt's Firebird driver drops a failed commit of a statement it committed by itself. Firebird
+// builds an index when its transaction commits, so a unique index over duplicate values fails only
+// then: the statement must fail, not count as done while nothing of it was kept.
+TEST(QueryFirebirdTest, AStatementWhoseCommitFailsIsAFailure)
+{
+    auto connection = ConnectTo(TTestEngine::Firebird);
+    const QString table = UniqueName(QStringLiteral("cf"), TTestEngine::Firebird);
+    DropTableIfExists(connection, TTestEngine::Firebird, table);
+    Exec(connection, QStringLiteral("CREATE TABLE %1 (v INTEGER)").arg(table));
+    Exec(connection, QStringLiteral("INSERT INTO %1 (v) VALUES (1)").arg(table));
+    Exec(connection, QStringLiteral("INSERT INTO %1 (v) VALUES (1)").arg(table));
+
+    const QString message =
+        MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("CREATE UNIQUE INDEX %1_u ON %1 (v)").arg(table))->ExecSQL(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("duplicate value"))) << message.toStdString();
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1_U'").arg(table.toUpper())).toInt(), 0);
+
+    // Once the duplicate is gone the same statement works, and the connection goes on.
+    NewQuery(connection)->SQL(QStringLiteral("DELETE FROM %1 ROWS 1").arg(table))->ExecSQL();
+    NewQuery(connection)->SQL(QStringLiteral("CREATE UNIQUE INDEX %1_u ON %1 (v)").arg(table))->ExecSQL();
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1_U'").arg(table.toUpper())).toInt(), 1);
+    DropTableIfExists(connection, TTestEngine::Firebird, table);
 }

@@ -4,13 +4,10 @@
 // included, with the PostgreSQL ODBC driver standing in for FreeTDS.
 #include <QCryptographicHash>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <gtest/gtest.h>
 
 #include "db/OPXConn.Model.Factory.h"
-#include "db/OPXConn.Model.Firedac.Connection.h"
 #include "tests/db/DbTestSupport.h"
-#include "tests/support/PgTestServer.h"
 
 namespace
 {
@@ -81,13 +78,7 @@ protected:
         }
         // A Qt connection made elsewhere and wrapped, as the utility's SQL Server one can be.
         FOdbcName = UniqueName(QStringLiteral("odbc"));
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FOdbcName);
-        database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
-                                     .arg(PgTestServer::Host())
-                                     .arg(PgTestServer::Port())
-                                     .arg(PgTestServer::Database(), PgTestServer::User()));
-        EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
-        return TOPXConnModelFiredacConnection::New(database);
+        return ConnectOdbcToPostgres(FOdbcName);
     }
 
     bool Is(TTarget target) const { return GetParam() == target; }
@@ -146,11 +137,13 @@ TEST_P(ValuesAsWrittenTest, QuotedTextNextToCommentsReachesTheEngineAsWritten)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("10:30"), QStringLiteral(":x"), QStringLiteral(":x")}));
 }
 
-TEST_P(ValuesAsWrittenTest, MySqlBackslashEscapesKeepTheirColons)
+// Backslash escapes in literals are MySQL's own.
+TEST(ValuesAsWrittenMySqlTest, BackslashEscapesKeepTheirColons)
 {
-    if (!Is(TTarget::MariaDB))
-        GTEST_SKIP() << "backslash escapes in literals are MySQL's";
-    auto q = NewQuery(FConnection);
+    auto connection = ConnectTo(TTestEngine::MariaDB);
+    const QString table = UniqueName(QStringLiteral("bs"), TTestEngine::MariaDB);
+    DropTableIfExists(connection, TTestEngine::MariaDB, table);
+    auto q = NewQuery(connection);
     q->SQL(QStringLiteral("SELECT 'it\\'s :a' AS a, \"x\\\":b\" AS b, 'c\\\\' AS c, :d AS d"))->AddParam(QStringLiteral("d"), 4);
     auto ds = q->OpenDataSet();
     EXPECT_EQ(ds->FieldByName(QStringLiteral("a")).AsString(), QStringLiteral("it's :a"));
@@ -159,12 +152,13 @@ TEST_P(ValuesAsWrittenTest, MySqlBackslashEscapesKeepTheirColons)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("d")).AsInteger(), 4);
 
     // The same through a prepared command.
-    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, t VARCHAR(40))").arg(FTable));
-    NewQuery(FConnection)
-        ->SQL(QStringLiteral("INSERT INTO %1 (id, t) VALUES (:id, 'it\\'s :a')").arg(FTable))
+    Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER, t VARCHAR(40))").arg(table));
+    NewQuery(connection)
+        ->SQL(QStringLiteral("INSERT INTO %1 (id, t) VALUES (:id, 'it\\'s :a')").arg(table))
         ->AddParam(QStringLiteral("id"), 1)
         ->ExecSQL();
-    EXPECT_EQ(Scalar(FConnection, QStringLiteral("SELECT t FROM %1").arg(FTable)).toString(), QStringLiteral("it's :a"));
+    EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT t FROM %1").arg(table)).toString(), QStringLiteral("it's :a"));
+    DropTableIfExists(connection, TTestEngine::MariaDB, table);
 }
 
 TEST_P(ValuesAsWrittenTest, AColonThatQtWouldTakeForAParameterIsRefusedNotRewritten)
