@@ -2,7 +2,6 @@
 // holds it: quoted text next to comments and escapes, fixed-width text, money and decimals, and a
 // parameter shown as a column. On every engine with a live server here, SQL Server's path (QODBC)
 // included, with the PostgreSQL ODBC driver standing in for FreeTDS.
-#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
@@ -20,21 +19,28 @@ enum class TTarget
     OdbcPostgres
 };
 
+// The engine behind a target: the QODBC one reaches PostgreSQL.
+TTestEngine EngineOf(TTarget target)
+{
+    switch (target) {
+    case TTarget::SQLite:
+        return TTestEngine::SQLite;
+    case TTarget::MariaDB:
+        return TTestEngine::MariaDB;
+    case TTarget::Firebird:
+        return TTestEngine::Firebird;
+    case TTarget::Postgres:
+    case TTarget::OdbcPostgres:
+        break;
+    }
+    return TTestEngine::Postgres;
+}
+
 std::string TargetName(const testing::TestParamInfo<TTarget> &info)
 {
-    switch (info.param) {
-    case TTarget::SQLite:
-        return "SQLite";
-    case TTarget::Postgres:
-        return "Postgres";
-    case TTarget::MariaDB:
-        return "MariaDB";
-    case TTarget::Firebird:
-        return "Firebird";
-    case TTarget::OdbcPostgres:
+    if (info.param == TTarget::OdbcPostgres)
         return "OdbcPostgres";
-    }
-    return "Unknown";
+    return EngineName(testing::TestParamInfo<TTestEngine>(EngineOf(info.param), info.index));
 }
 
 class ValuesAsWrittenTest : public ::testing::TestWithParam<TTarget>
@@ -43,19 +49,15 @@ protected:
     void SetUp() override
     {
         FConnection = Open();
-        // Firebird keeps 31 characters of a name.
-        FTable = QStringLiteral("v")
-                 + QString::fromLatin1(QCryptographicHash::hash(UniqueName(QStringLiteral("v")).toUtf8(), QCryptographicHash::Md5)
-                                           .toHex()
-                                           .left(20));
-        DropTable();
+        FTable = UniqueName(QStringLiteral("v"), EngineOf(GetParam()));
+        DropTableIfExists(FConnection, EngineOf(GetParam()), FTable);
     }
     void TearDown() override
     {
         if (FConnection && FConnection->Connected()) {
             if (FConnection->InTransaction())
                 FConnection->Rollback();
-            DropTable();
+            DropTableIfExists(FConnection, EngineOf(GetParam()), FTable);
         }
         FConnection.reset();
         if (!FOdbcName.isEmpty())
@@ -64,18 +66,8 @@ protected:
 
     std::shared_ptr<IOPXConnection> Open()
     {
-        switch (GetParam()) {
-        case TTarget::SQLite:
-            return ConnectTo(TTestEngine::SQLite);
-        case TTarget::Postgres:
-            return ConnectTo(TTestEngine::Postgres);
-        case TTarget::MariaDB:
-            return ConnectTo(TTestEngine::MariaDB);
-        case TTarget::Firebird:
-            return ConnectTo(TTestEngine::Firebird);
-        case TTarget::OdbcPostgres:
-            break;
-        }
+        if (GetParam() != TTarget::OdbcPostgres)
+            return ConnectTo(EngineOf(GetParam()));
         // A Qt connection made elsewhere and wrapped, as the utility's SQL Server one can be.
         FOdbcName = UniqueName(QStringLiteral("odbc"));
         return ConnectOdbcToPostgres(FOdbcName);
@@ -85,15 +77,6 @@ protected:
     bool OnPostgres() const { return Is(TTarget::Postgres) || Is(TTarget::OdbcPostgres); }
     // What a SELECT without a table needs.
     QString FromNothing() const { return Is(TTarget::Firebird) ? QStringLiteral(" FROM RDB$DATABASE") : QString(); }
-
-    void DropTable()
-    {
-        try {
-            Exec(FConnection, QStringLiteral("DROP TABLE %1").arg(FTable));
-        } catch (const Exception &) {
-            // It was not there.
-        }
-    }
 
     std::unique_ptr<TOPXDataSet> Select(const QString &sql)
     {
