@@ -64,17 +64,21 @@ TOPXDriverConn DriverOf(TTestEngine engine)
     return TOPXDriverConn::opxSQLite;
 }
 
-std::shared_ptr<IOPXConnection> NewPostgresConnection()
+namespace
+{
+std::shared_ptr<IOPXConnection> ServerConnection(TOPXDriverConn driver, const QString &host, int port, const QString &database,
+                                                 const QString &user, const QString &password)
 {
     auto connection = NewConnection();
-    connection->Params()
-        ->Driver(TOPXDriverConn::opxPostgres)
-        ->Server(PgTestServer::Host())
-        ->Port(PgTestServer::Port())
-        ->Database(PgTestServer::Database())
-        ->UserName(PgTestServer::User())
-        ->Password(QStringLiteral("any"));
+    connection->Params()->Driver(driver)->Server(host)->Port(port)->Database(database)->UserName(user)->Password(password);
     return connection;
+}
+} // namespace
+
+std::shared_ptr<IOPXConnection> NewPostgresConnection()
+{
+    return ServerConnection(TOPXDriverConn::opxPostgres, PgTestServer::Host(), PgTestServer::Port(), PgTestServer::Database(),
+                            PgTestServer::User(), QStringLiteral("any"));
 }
 
 std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName)
@@ -97,28 +101,12 @@ std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine)
     switch (engine) {
     case TTestEngine::Postgres:
         return NewPostgresConnection();
-    case TTestEngine::MariaDB: {
-        auto connection = NewConnection();
-        connection->Params()
-            ->Driver(TOPXDriverConn::opxMySql)
-            ->Server(MariaDbTestServer::Host())
-            ->Port(MariaDbTestServer::Port())
-            ->Database(MariaDbTestServer::Database())
-            ->UserName(MariaDbTestServer::User())
-            ->Password(MariaDbTestServer::Password());
-        return connection;
-    }
-    case TTestEngine::Firebird: {
-        auto connection = NewConnection();
-        connection->Params()
-            ->Driver(TOPXDriverConn::opxFirebird)
-            ->Server(FirebirdTestServer::Host())
-            ->Port(FirebirdTestServer::Port())
-            ->Database(FirebirdTestServer::Database())
-            ->UserName(FirebirdTestServer::User())
-            ->Password(FirebirdTestServer::Password());
-        return connection;
-    }
+    case TTestEngine::MariaDB:
+        return ServerConnection(TOPXDriverConn::opxMySql, MariaDbTestServer::Host(), MariaDbTestServer::Port(),
+                                MariaDbTestServer::Database(), MariaDbTestServer::User(), MariaDbTestServer::Password());
+    case TTestEngine::Firebird:
+        return ServerConnection(TOPXDriverConn::opxFirebird, FirebirdTestServer::Host(), FirebirdTestServer::Port(),
+                                FirebirdTestServer::Database(), FirebirdTestServer::User(), FirebirdTestServer::Password());
     case TTestEngine::SQLite:
         break;
     }
