@@ -304,7 +304,15 @@ void TOPXSqlConnection::Configure(TOPXDriverConn AEngine, const QString &AQtDriv
 
 void TOPXSqlConnection::Close()
 {
-    FTransactionLost = false;
+    // Closing the link ends the transaction on the server without a commit: a Commit that came
+    // after a reconnect must not report it as kept.
+    // It is rolled back first: Firebird's server refuses to detach an attachment with an open
+    // transaction, which would then keep its locks.
+    if (FTxDepth > 0) {
+        MarkTransactionLost();
+        if (FDatabase.isValid() && FDatabase.isOpen())
+            FDatabase.rollback();
+    }
     if (FAdopted) {
         FDatabase.close();
     } else if (FDatabase.isValid()) {
@@ -388,9 +396,32 @@ void TOPXSqlConnection::DropLink()
     if (FTxDepth > 0 && FDatabase.isOpen())
         FDatabase.rollback();
     FDatabase.close();
-    if (FTxDepth > 0)
-        FTransactionLost = true;
+    MarkTransactionLost();
     FTxDepth = 0;
+}
+
+void TOPXSqlConnection::MarkTransactionLost()
+{
+    // The layer's own transaction belongs to the statement that failed with the loss: that
+    // failure already tells the caller that nothing of it was kept.
+    if (FTxDepth > 0 && !FLayerTransaction)
+        FLostDepth = FTxDepth;
+    FLayerTransaction = false;
+}
+
+namespace
+{
+const QString LostTransactionStatement = QStringLiteral(
+    "The connection to the database was lost during the transaction and the server rolled it back: end it with "
+    "Rollback before running anything else on this connection");
+const QString LostTransactionCommit =
+    QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed");
+} // namespace
+
+void TOPXSqlConnection::CheckTransactionNotLost() const
+{
+    if (FLostDepth > 0)
+        throw EDatabaseError(LostTransactionStatement);
 }
 
 void TOPXSqlConnection::ExecDirect(const QString &ASql)
@@ -400,14 +431,15 @@ void TOPXSqlConnection::ExecDirect(const QString &ASql)
         RaiseError(query.lastError(), query.result());
 }
 
-void TOPXSqlConnection::StartTransaction()
+void TOPXSqlConnection::StartTransaction(TTransactionOwner AOwner)
 {
+    CheckTransactionNotLost();
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Connection is not active"));
-    FTransactionLost = false;
     if (FTxDepth == 0) {
         if (!FDatabase.transaction())
             RaiseError(FDatabase.lastError());
+        FLayerTransaction = AOwner == TTransactionOwner::Layer;
     } else {
         // A transaction inside a transaction is a savepoint of the outer one.
         const QString name = QStringLiteral("opx_sp_%1").arg(FTxDepth);
@@ -419,10 +451,9 @@ void TOPXSqlConnection::StartTransaction()
 
 void TOPXSqlConnection::Commit()
 {
-    if (FTransactionLost) {
-        FTransactionLost = false;
-        throw EDatabaseError(
-            QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
+    if (FLostDepth > 0) {
+        --FLostDepth;
+        throw EDatabaseError(LostTransactionCommit);
     }
     if (FTxDepth == 0)
         return;
@@ -442,7 +473,10 @@ void TOPXSqlConnection::Commit()
 void TOPXSqlConnection::Rollback()
 {
     // A transaction whose link dropped was rolled back by the server already.
-    FTransactionLost = false;
+    if (FLostDepth > 0) {
+        --FLostDepth;
+        return;
+    }
     if (FTxDepth == 0)
         return;
     // The transaction counts as ended even when the engine refuses: a rollback that fails has

@@ -87,10 +87,28 @@ public:
     void Open();
     void Close();
 
-    void StartTransaction();
+    // Who ends a transaction: the caller (StartTransaction of the layer's connection, or the one a
+    // statement opens with auto-commit off), or the layer itself around one statement or one array
+    // execution, which it commits or rolls back before the statement returns.
+    enum class TTransactionOwner
+    {
+        Caller,
+        Layer
+    };
+
+    // A transaction that the loss of the link cut is the caller's until the caller ends it: while
+    // it lasts, InTransaction answers true, every statement and every new transaction is refused
+    // (the server rolled the work back, and what ran after the loss would otherwise commit on its
+    // own while the caller still believes in its transaction), Commit raises and Rollback succeeds.
+    // Each Commit or Rollback ends one level of it, as each ends one StartTransaction.
+    void StartTransaction(TTransactionOwner AOwner = TTransactionOwner::Caller);
     void Commit();
     void Rollback();
-    bool InTransaction() const { return FTxDepth > 0; }
+    bool InTransaction() const { return FTxDepth > 0 || FLostDepth > 0; }
+    bool TransactionLost() const { return FLostDepth > 0; }
+    // Raises EDatabaseError when a transaction that the loss of the link cut waits for the caller's
+    // Rollback; called before every statement.
+    void CheckTransactionNotLost() const;
     // Called before every statement: with auto-commit off, the statement opens the transaction
     // that a later Commit or Rollback ends.
     void BeforeStatement();
@@ -111,10 +129,13 @@ public:
 private:
     void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
     void ExecDirect(const QString &ASql);
-    // Closes a link that is gone; an open transaction went with it.
     // After a failed commit on Firebird: see the definition.
     void EndForgottenFirebirdTransaction();
+    // Closes a link that is gone; an open transaction went with it.
     void DropLink();
+    // The caller's open transaction ends without a commit (the link dropped, or the connection is
+    // closed under it): it is kept as cut until the caller ends it.
+    void MarkTransactionLost();
 
     QString FDriverName;
     TOPXNameValueList FParams;
@@ -125,9 +146,11 @@ private:
     // The Qt connection was given, not made here (see the second constructor).
     bool FAdopted = false;
     int FTxDepth = 0;
-    // The link dropped inside a transaction that the caller has not ended yet: a Commit must not
-    // report success for it.
-    bool FTransactionLost = false;
+    // The open transaction (its outermost level) is the layer's own, not the caller's.
+    bool FLayerTransaction = false;
+    // Levels of a caller's transaction that the loss of the link cut and the caller has not ended
+    // yet with Commit or Rollback (see StartTransaction).
+    int FLostDepth = 0;
 };
 
 // The ODBC connection string for SQL Server: the driver and then "Server", "Port", "Database",

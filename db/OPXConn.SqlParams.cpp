@@ -139,6 +139,35 @@ bool IsDateTimeType(const QVariant &v)
            || v.metaType() == QMetaType::fromType<TTime>();
 }
 
+bool IsUnsignedIntegerType(int id)
+{
+    return id == QMetaType::UInt || id == QMetaType::ULongLong || id == QMetaType::UShort || id == QMetaType::ULong
+           || id == QMetaType::UChar;
+}
+
+bool IsIntegerType(int id)
+{
+    return IsUnsignedIntegerType(id) || id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Short
+           || id == QMetaType::Long || id == QMetaType::Char || id == QMetaType::SChar;
+}
+
+// An integer of any width, exactly. `beyond` is set for an unsigned value above the signed range.
+bool IntegerOf(const QVariant &v, qint64 &value, bool &beyond)
+{
+    const int id = v.metaType().id();
+    beyond = false;
+    if (!IsIntegerType(id))
+        return false;
+    if (IsUnsignedIntegerType(id)) {
+        const qulonglong u = v.toULongLong();
+        beyond = u > qulonglong(std::numeric_limits<qint64>::max());
+        value = beyond ? std::numeric_limits<qint64>::max() : qint64(u);
+    } else {
+        value = v.toLongLong();
+    }
+    return true;
+}
+
 // Numbers of every kind as a double; false for anything that is not a number.
 bool NumberOf(const QVariant &v, double &value)
 {
@@ -196,9 +225,13 @@ double OPXVarToFloat(const QVariant &AValue)
 qint64 OPXVarToInt64(const QVariant &AValue)
 {
     const int id = AValue.metaType().id();
-    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Short
-        || id == QMetaType::UShort || id == QMetaType::Long)
-        return AValue.toLongLong();
+    qint64 integer = 0;
+    bool beyond = false;
+    if (IntegerOf(AValue, integer, beyond)) {
+        if (beyond)
+            CannotConvert(AValue, "Int64");
+        return integer;
+    }
     if (id == QMetaType::QString) {
         qint64 i = 0;
         if (TryStrToInt64(AValue.toString(), i))
@@ -233,6 +266,13 @@ Currency OPXVarToCurrency(const QVariant &AValue)
     // Exact decimals (what decimal columns read as) convert digit by digit, never through a double.
     if (AValue.metaType().id() == QMetaType::QString && OPXIsDecimalText(AValue.toString()))
         return Currency::FromText(AValue.toString());
+    qint64 integer = 0;
+    bool beyond = false;
+    if (IntegerOf(AValue, integer, beyond)) {
+        if (beyond)
+            throw EConvertError(QStringLiteral("'%1' is out of the range of Currency").arg(AValue.toULongLong()));
+        return Currency::FromInteger(integer);
+    }
     double d = 0;
     try {
         d = OPXVarToFloat(AValue);
@@ -240,6 +280,16 @@ Currency OPXVarToCurrency(const QVariant &AValue)
         CannotConvert(AValue, "Currency");
     }
     return Currency::FromDouble(d);
+}
+
+bool OPXIntegerDigits(const QVariant &AValue, QString &ADigits)
+{
+    qint64 integer = 0;
+    bool beyond = false;
+    if (!IntegerOf(AValue, integer, beyond))
+        return false;
+    ADigits = beyond ? QString::number(AValue.toULongLong()) : QString::number(integer);
+    return true;
 }
 
 QString OPXVarToString(const QVariant &AValue)

@@ -84,6 +84,10 @@ double OPXVarToFloat(const QVariant &AValue);
 Currency OPXVarToCurrency(const QVariant &AValue);
 QString OPXVarToString(const QVariant &AValue);
 bool OPXVarToBoolean(const QVariant &AValue);
+// Whether the value is held by one of Qt's integer types (Boolean not counted); ADigits then gets
+// its exact digits ("-12", "18446744073709551615"). Integers never go through a double on their
+// way to an amount: a double keeps only 15 or 16 of their digits.
+bool OPXIntegerDigits(const QVariant &AValue, QString &ADigits);
 // Decimal text in the C form: an optional sign, digits, an optional point and digits
 // ("-12.3400", ".5"). What engines hand back for exact decimal columns.
 bool OPXIsDecimalText(const QString &AText);

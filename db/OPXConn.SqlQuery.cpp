@@ -36,7 +36,9 @@ bool IsDecimalType(TFieldType type)
     return type == TFieldType::ftCurrency || type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
 }
 
-QString DecimalLiteral(const QVariant &value)
+// ftCurrency values keep Currency's range; BCD and FMTBcd hold whatever the column holds, so an
+// integer goes as its digits, however many.
+QString DecimalLiteral(TFieldType type, const QVariant &value)
 {
     QString text;
     if (value.metaType() == QMetaType::fromType<Currency>()) {
@@ -48,6 +50,9 @@ QString DecimalLiteral(const QVariant &value)
         if (!std::isfinite(d))
             throw EDatabaseError(Format("%s is not a number a database can store", FloatToStr(d, QLocale::c())));
         text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    } else if (OPXIntegerDigits(value, text)) {
+        if (type == TFieldType::ftCurrency)
+            text = OPXVarToCurrency(value).ToText();
     } else {
         text = OPXVarToCurrency(value).ToText();
     }
@@ -171,7 +176,7 @@ QString MySqlLiteral(const QVariant &value)
         return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
     }
     case QMetaType::Double:
-        return DecimalLiteral(value);
+        return DecimalLiteral(TFieldType::ftFloat, value);
     case QMetaType::QDate:
         return QLatin1Char('\'') + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
     case QMetaType::QTime:
@@ -342,7 +347,7 @@ void Run(TOPXSqlConnection &conn, QSqlQuery &query, bool prepared, const QString
 QString ValueText(const QSqlDriver *driver, TFieldType type, const QVariant &value, TOPXDriverConn engine)
 {
     if (IsDecimalType(type) && value.isValid())
-        return DecimalLiteral(value);
+        return DecimalLiteral(type, value);
     return Literal(driver, BindValue(type, value, engine));
 }
 
@@ -373,7 +378,7 @@ public:
         , FActive(AConnection.Engine() == TOPXDriverConn::opxFirebird && !AConnection.InTransaction())
     {
         if (FActive)
-            FConnection.StartTransaction();
+            FConnection.StartTransaction(TOPXSqlConnection::TTransactionOwner::Layer);
     }
     ~TStatementTransaction()
     {
@@ -423,6 +428,7 @@ TOPXSqlConnection &TOPXSqlQuery::ActiveConnection()
 {
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("The query has no connection"));
+    FConnection->CheckTransactionNotLost();
     if (!FConnection->Connected())
         throw EDatabaseError(QStringLiteral("Connection is not active"));
     if (FSQL.trimmed().isEmpty())
@@ -439,7 +445,7 @@ QString TOPXSqlQuery::PreparedText(const QSqlDriver *ADriver, int ARow, QVariant
         const TParam &p = *FParams.FindParam(FParsed.Occurrences[k]);
         const QVariant &value = ARow < 0 ? p.Value() : p.Values(ARow);
         if (IsDecimalType(p.DataType()) && value.isValid()) {
-            text += DecimalLiteral(value);
+            text += DecimalLiteral(p.DataType(), value);
         } else {
             text += QLatin1Char('?');
             ABinds << BindValue(p.DataType(), value, engine);
@@ -555,7 +561,7 @@ void TOPXSqlQuery::Execute(int ATimes, int AOffset)
     // All rows or none: the rows run inside the caller's transaction, or inside one of their own.
     const bool ownTransaction = !conn.InTransaction();
     if (ownTransaction)
-        conn.StartTransaction();
+        conn.StartTransaction(TOPXSqlConnection::TTransactionOwner::Layer);
     try {
         QSqlQuery query(conn.Database());
         query.setForwardOnly(true);

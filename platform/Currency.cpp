@@ -4,6 +4,7 @@
 #include "platform/Format.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -26,6 +27,15 @@ Currency Currency::FromDouble(double value)
     if (!(scaled >= -kScaledLimit && scaled < kScaledLimit))
         throw EConvertError(QStringLiteral("'%1' is out of the range of Currency").arg(FloatToStr(value, QLocale::c())));
     return FromScaled(qint64(scaled));
+}
+
+Currency Currency::FromInteger(qint64 value)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max() / 10000;
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min() / 10000;
+    if (value > largest || value < smallest)
+        throw EConvertError(QStringLiteral("'%1' is out of the range of Currency").arg(value));
+    return FromScaled(value * 10000);
 }
 
 QString Currency::ToText() const

@@ -22,6 +22,9 @@ struct Currency
     // Rounds to the nearest 1/10000, halves away from zero. Raises EConvertError for NaN and for
     // a value outside the range (about ±922337203685477.58) instead of giving another amount.
     static Currency FromDouble(double value);
+    // Exact: the integer scaled by 10 000. Raises EConvertError for a value outside the range
+    // (beyond ±922337203685477) instead of giving another amount.
+    static Currency FromInteger(qint64 value);
     double ToDouble() const { return double(Scaled) / 10000.0; }
     // Exact decimal text in the C form: "-1234.5", "0.0001", "3" (no trailing zeros, no
     // grouping). What a database takes as an exact numeric literal.

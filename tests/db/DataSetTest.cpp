@@ -84,3 +84,38 @@ TEST(DataSetTest, TakeDataHandsTheRowsOverAndCloses)
     EXPECT_EQ(taken->RecNo(), 1);
     EXPECT_EQ(taken->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("um"));
 }
+
+TEST(DataSetTest, IntegersBecomeAmountsDigitForDigit)
+{
+    // A double keeps 15 or 16 digits: integers never go through one on their way to an amount.
+    struct TCase
+    {
+        QVariant Value;
+        qint64 Scaled;
+    };
+    const TCase cases[] = {
+        {QVariant(qlonglong(123456789012345)), 1234567890123450000LL},
+        {QVariant(qlonglong(-98765432109876)), -987654321098760000LL},
+        {QVariant(qlonglong(922337203685477)), 9223372036854770000LL},
+        {QVariant(qlonglong(-922337203685477)), -9223372036854770000LL},
+        {QVariant(qulonglong(123456789012345)), 1234567890123450000LL},
+        {QVariant(uint(4000000000u)), 40000000000000LL},
+        {QVariant(int(-7)), -70000},
+    };
+    for (const TCase &c : cases) {
+        TOPXDataSet ds(QList<TOPXFieldDef>{{QStringLiteral("n"), TFieldType::ftLargeint}}, QList<QVariantList>{{c.Value}});
+        EXPECT_EQ(ds.Fields(0).AsCurrency(), Currency::FromScaled(c.Scaled)) << c.Value.toString().toStdString();
+    }
+    // Beyond Currency's range: an error, never another amount.
+    for (const QVariant &beyond : {QVariant(qlonglong(922337203685478)), QVariant(qlonglong(-922337203685478)),
+                                   QVariant(std::numeric_limits<qlonglong>::max()), QVariant(std::numeric_limits<qulonglong>::max())}) {
+        TOPXDataSet ds(QList<TOPXFieldDef>{{QStringLiteral("n"), TFieldType::ftLargeint}}, QList<QVariantList>{{beyond}});
+        EXPECT_THROW(ds.Fields(0).AsCurrency(), EConvertError) << beyond.toString().toStdString();
+    }
+    // Unsigned 64-bit integers read as Int64 exactly, or fail when they do not fit.
+    TOPXDataSet ds(QList<TOPXFieldDef>{{QStringLiteral("n"), TFieldType::ftLargeint}},
+                   QList<QVariantList>{{QVariant(qulonglong(9007199254740993ULL))}, {QVariant(std::numeric_limits<qulonglong>::max())}});
+    EXPECT_EQ(ds.Fields(0).AsLargeInt(), 9007199254740993LL);
+    ds.Next();
+    EXPECT_THROW(ds.Fields(0).AsLargeInt(), EConvertError);
+}

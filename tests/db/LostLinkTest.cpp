@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "db/OPXConn.Model.Factory.h"
 #include "db/OPXConn.Model.Firedac.Connection.h"
@@ -146,6 +147,42 @@ TEST_P(LostLinkTest, TheStatementThatMeetsTheLostLinkFailsAndTheNextConnectMakes
     pooled.Release();
 }
 
+namespace
+{
+const QString LostCommit =
+    QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed");
+const QString LostStatement = QStringLiteral(
+    "The connection to the database was lost during the transaction and the server rolled it back: end it with "
+    "Rollback before running anything else on this connection");
+
+// What a caller may run on the connection between the reconnect and the end of the cut transaction.
+struct TBetween
+{
+    const char *Name;
+    std::function<void(const std::shared_ptr<IOPXConnection> &, const QString &table)> Run;
+};
+
+const TBetween Betweens[] = {
+    {"an array execution, which runs in a transaction of its own",
+     [](const std::shared_ptr<IOPXConnection> &c, const QString &table) {
+         NewQuery(c)
+             ->SQL(QStringLiteral("insert into %1 values (:id)").arg(table))
+             ->AddBatchParam(0, QStringLiteral("id"), 3)
+             ->AddBatchParam(1, QStringLiteral("id"), 4)
+             ->ExecSQL();
+     }},
+    {"a plain statement", [](const std::shared_ptr<IOPXConnection> &c,
+                             const QString &table) { NewQuery(c)->SQL(QStringLiteral("insert into %1 values (5)").arg(table))->ExecSQL(); }},
+    {"a query", [](const std::shared_ptr<IOPXConnection> &c,
+                   const QString &table) { NewQuery(c)->SQL(QStringLiteral("select count(*) as n from %1").arg(table))->OpenDataSet(); }},
+    {"a statement and commit",
+     [](const std::shared_ptr<IOPXConnection> &c, const QString &table) {
+         NewQuery(c)->SQL(QStringLiteral("insert into %1 values (6)").arg(table))->ExecSQLAndCommit();
+     }},
+    {"a new transaction", [](const std::shared_ptr<IOPXConnection> &c, const QString &) { c->StartTransaction(); }},
+};
+} // namespace
+
 TEST_P(LostLinkTest, ATransactionCutByTheLostLinkIsNeitherCommittedNorReportedAsCommitted)
 {
     auto connection = Open();
@@ -159,11 +196,96 @@ TEST_P(LostLinkTest, ATransactionCutByTheLostLinkIsNeitherCommittedNorReportedAs
         MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQL(); });
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(connection->Connected());
-    EXPECT_FALSE(connection->InTransaction());
-    // Reconnecting does not make the lost transaction committable.
+    // The cut transaction is still the caller's to end.
+    EXPECT_TRUE(connection->InTransaction());
     connection->Connect();
-    EXPECT_EQ(MessageOf([&] { connection->Commit(); }),
-              QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
+
+    // Nothing that runs between the reconnect and the caller's Commit ends the cut transaction, and
+    // nothing of it runs: it would commit on its own while the caller still counts on its
+    // transaction.
+    for (const TBetween &between : Betweens)
+        EXPECT_EQ(MessageOf([&] { between.Run(connection, table); }), LostStatement) << between.Name;
+    EXPECT_TRUE(connection->InTransaction());
+    EXPECT_EQ(MessageOf([&] { connection->Commit(); }), LostCommit);
+
+    // Ended: the connection serves the next statements, and nothing was kept.
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+    connection->StartTransaction();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
+    connection->Commit();
+    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 1);
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
+TEST_P(LostLinkTest, ACutTransactionEndsWithRollbackLevelByLevel)
+{
+    auto connection = Open();
+    const QString table = UniqueName(QStringLiteral("lostrb"), GetParam().Server);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+
+    // Rolled back: a success, as the server rolled it back already.
+    connection->StartTransaction();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
+    Terminate(SessionId(connection));
+    MessageOf([&] { NewQuery(connection)->SQL(ScalarSelect(GetParam().Server, QStringLiteral("1 as one")))->OpenDataSet(); });
+    connection->Connect();
+    connection->Rollback();
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+
+    // A nested transaction: rolling back the inner level leaves the outer one cut, and its Commit
+    // raises. (Not over QODBC here: its savepoints are SQL Server's, which PostgreSQL, standing in
+    // behind the ODBC driver, does not speak.)
+    if (GetParam().Driver == TLinkDriver::QODBC) {
+        NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+        return;
+    }
+    connection->StartTransaction();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQL();
+    connection->StartTransaction();
+    Terminate(SessionId(connection));
+    MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (3)").arg(table))->ExecSQL(); });
+    connection->Connect();
+    connection->Rollback();
+    EXPECT_EQ(MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (4)").arg(table))->ExecSQL(); }),
+              LostStatement);
+    EXPECT_EQ(MessageOf([&] { connection->Commit(); }), LostCommit);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
+TEST_P(LostLinkTest, AStatementWhoseOwnTransactionTheLossCutLeavesNothingToEnd)
+{
+    // An array execution (and on Firebird every statement) runs in a transaction of the layer's own:
+    // its failure is the whole report, and the caller, who opened no transaction, goes on after a
+    // reconnect without a Rollback.
+    auto connection = Open();
+    const QString table = UniqueName(QStringLiteral("lostown"), GetParam().Server);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    Terminate(SessionId(connection));
+    EXPECT_FALSE(MessageOf([&] { Betweens[0].Run(connection, table); }).isEmpty());
+    EXPECT_FALSE(connection->InTransaction());
+    if (!connection->Connected())
+        connection->Connect();
+    Betweens[0].Run(connection, table);
+    Betweens[1].Run(connection, table);
+    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 3);
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
+TEST_P(LostLinkTest, ADisconnectInsideATransactionIsNotACommit)
+{
+    auto connection = Open();
+    const QString table = UniqueName(QStringLiteral("lostdc"), GetParam().Server);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    connection->StartTransaction();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
+    connection->Disconnect();
+    connection->Connect();
+    EXPECT_EQ(MessageOf([&] { Betweens[1].Run(connection, table); }), LostStatement);
+    EXPECT_EQ(MessageOf([&] { connection->Commit(); }), LostCommit);
     EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/OPXConn.Model.Factory.h"
+#include "db/OPXConn.SqlParams.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace
@@ -262,6 +263,64 @@ TEST_P(ValuesAsWrittenTest, ADecimalBeyondCurrencyIsAnErrorNotAnotherAmount)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("12345678901234567890.5"));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("v")).AsFloat(), 12345678901234567890.5);
     EXPECT_THROW(ds->FieldByName(QStringLiteral("v")).AsCurrency(), EConvertError);
+}
+
+TEST_P(ValuesAsWrittenTest, IntegersBecomeAmountsAndDecimalsWithEveryDigit)
+{
+    // Firebird 3's widest exact column holds 18 digits.
+    const QString wide = Is(TTarget::Firebird) ? QStringLiteral("NUMERIC(18,0)") : QStringLiteral("NUMERIC(30,0)");
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, b BIGINT, w %2)").arg(FTable, wide));
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, b) VALUES (1, 123456789012345)").arg(FTable));
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, b) VALUES (2, -98765432109876)").arg(FTable));
+    Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, b) VALUES (3, 922337203685478)").arg(FTable));
+
+    auto ds = Select(QStringLiteral("SELECT b FROM %1 ORDER BY id").arg(FTable));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("b")).AsCurrency(), Currency::FromScaled(1234567890123450000LL));
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("b")).AsCurrency(), Currency::FromScaled(-987654321098760000LL));
+    ds->Next();
+    EXPECT_THROW(ds->FieldByName(QStringLiteral("b")).AsCurrency(), EConvertError);
+
+    // An integer held by a decimal parameter is written as its digits, beyond Currency's range too.
+    const qlonglong digits18 = 123456789012345678LL;
+    for (TFieldType type : {TFieldType::ftFMTBcd, TFieldType::ftBCD}) {
+        auto q = NewQuery(FConnection);
+        q->SQL(QStringLiteral("INSERT INTO %1 (id, w) VALUES (:id, :w)").arg(FTable))->AddParam(QStringLiteral("id"), 10 + int(type));
+        TParam &w = q->Params()->Params()->Add(QStringLiteral("w"), type);
+        w.SetValue(QVariant(type == TFieldType::ftBCD ? -digits18 : digits18));
+        q->ExecSQL();
+    }
+    // The same through an array execution.
+    auto batch = NewQuery(FConnection);
+    batch->SQL(QStringLiteral("INSERT INTO %1 (id, w) VALUES (:id, :w)").arg(FTable));
+    batch->AddBatchParam(0, QStringLiteral("id"), 20);
+    auto rows = batch->BatchParams();
+    rows->Params(0)->Add(QStringLiteral("w"), TFieldType::ftFMTBcd).SetValue(QVariant(digits18));
+    batch->ExecSQL();
+    const QString asText = Is(TTarget::Firebird) ? QStringLiteral("CAST(w AS VARCHAR(40))")
+                           : OnPostgres()        ? QStringLiteral("w::text")
+                           : Is(TTarget::SQLite) ? QStringLiteral("CAST(w AS TEXT)")
+                                                 : QStringLiteral("CAST(w AS CHAR(40))");
+    ds = Select(QStringLiteral("SELECT %1 AS t FROM %2 WHERE id >= 10 ORDER BY id").arg(asText, FTable));
+    QStringList stored;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        stored << ds->FieldByName(QStringLiteral("t")).AsString().trimmed();
+    const QString plus = QString::number(digits18);
+    const QString minus = QString::number(-digits18);
+    // ftBCD and ftFMTBcd rows come in the order of their enumeration values, then the batch row.
+    EXPECT_EQ(stored, int(TFieldType::ftBCD) < int(TFieldType::ftFMTBcd) ? (QStringList{minus, plus, plus})
+                                                                         : (QStringList{plus, minus, plus}));
+
+    // A Currency parameter keeps Currency's range for an integer as for any value.
+    auto q = NewQuery(FConnection);
+    q->SQL(QStringLiteral("INSERT INTO %1 (id, w) VALUES (30, :w)").arg(FTable));
+    q->Params()->Params()->Add(QStringLiteral("w"), TFieldType::ftCurrency).SetValue(QVariant(digits18));
+    EXPECT_THROW(q->ExecSQL(), EConvertError);
+    q->SQL(QStringLiteral("INSERT INTO %1 (id, w) VALUES (31, :w)").arg(FTable));
+    q->Params()->Params()->Add(QStringLiteral("w"), TFieldType::ftCurrency).SetValue(QVariant(qlonglong(123456789012345)));
+    q->ExecSQL();
+    EXPECT_EQ(Select(QStringLiteral("SELECT %1 AS t FROM %2 WHERE id = 31").arg(asText, FTable))->FieldByName(QStringLiteral("t")).AsString().trimmed(),
+              QStringLiteral("123456789012345"));
 }
 
 TEST_P(ValuesAsWrittenTest, AParameterShownAsAColumnComesBackWhole)
