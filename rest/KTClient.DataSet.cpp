@@ -313,6 +313,10 @@ QVariant TKTClientDataSet::ConvertValue(TKTFieldType AType, const QVariant &AVal
     case TKind::Money:
         if (AValue.metaType() == QMetaType::fromType<Currency>())
             return AValue;
+        // An integer keeps every digit: through a double, 123456789012345 would come out as
+        // 123456789012345.0112.
+        if (AValue.typeId() == QMetaType::LongLong || AValue.typeId() == QMetaType::Int)
+            return QVariant::fromValue(Currency::FromInteger(AValue.toLongLong()));
         return QVariant::fromValue(Currency::FromDouble(ToDouble(AValue)));
     case TKind::Boolean:
         if (AValue.typeId() == QMetaType::QString) {

@@ -262,6 +262,17 @@ TEST(KTClientDataSet, FloatsBeyondAFieldsRangeRaise)
     EXPECT_EQ(dataSet.Value(0), QVariant(qint64(3)));
 }
 
+// Integers become money digit for digit, never through a double.
+TEST(KTClientDataSet, IntegersBecomeMoneyExactly)
+{
+    EXPECT_EQ(TKTClientDataSet::ConvertValue(TKTFieldType::ftCurrency, QVariant(qint64(123456789012345))).value<Currency>().Scaled,
+              1234567890123450000LL);
+    EXPECT_EQ(TKTClientDataSet::ConvertValue(TKTFieldType::ftCurrency, QVariant(qint64(-98765432109876))).value<Currency>().Scaled,
+              -987654321098760000LL);
+    EXPECT_EQ(TKTClientDataSet::ConvertValue(TKTFieldType::ftCurrency, QVariant(7)).value<Currency>().Scaled, 70000);
+    EXPECT_THROW(TKTClientDataSet::ConvertValue(TKTFieldType::ftCurrency, QVariant(qint64(922337203685478))), EConvertError);
+}
+
 TEST(KTClientDataSet, ModelShowsFieldsAsColumnsAndRecordsAsRows)
 {
     TKTClientDataSet dataSet = SampleDataSet();
