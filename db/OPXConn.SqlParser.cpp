@@ -51,6 +51,51 @@ qsizetype SkipDollarQuoted(const QString &s, qsizetype i)
     return end < 0 ? n : end + tag.size();
 }
 
+// Index just past a block comment that starts at i. PostgreSQL and SQL Server nest block
+// comments: a "/*" inside one needs its own "*/" before the outer one ends.
+qsizetype SkipBlockComment(const QString &s, qsizetype i, bool nested)
+{
+    const qsizetype n = s.size();
+    int depth = 1;
+    i += 2;
+    while (i < n) {
+        if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else if (nested && s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            i += 2;
+            ++depth;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
+// MySQL starts a "--" comment only where a blank or a control character (or the end of the text)
+// follows the two dashes: "5--1" is five minus minus one.
+bool MySqlDashComment(const QString &s, qsizetype i)
+{
+    if (i + 2 >= s.size())
+        return true;
+    const char16_t after = s[i + 2].unicode();
+    return after <= 0x20 || after == 0x7F;
+}
+
+// Length of the opening of a comment whose text MySQL runs as part of the statement: "/*!" (also
+// "/*!50100", the version digits being read as part of the text), or MariaDB's "/*M!"; 0 when the
+// text at i opens none.
+qsizetype ExecutableCommentOpening(const QString &s, qsizetype i)
+{
+    const QStringView rest = QStringView(s).mid(i);
+    if (rest.startsWith(QLatin1String("/*!")))
+        return 3;
+    if (rest.startsWith(QLatin1String("/*M!")))
+        return 4;
+    return 0;
+}
+
 // A comment as a preparing Qt driver gets it: what would steer its placeholder scan is blanked.
 QString NeutralComment(QStringView text)
 {
@@ -121,10 +166,16 @@ TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
         driverPiece += NeutralComment(text);
         i = end;
     };
+    // Inside a MySQL executable comment ("/*! ... */"): its text is read as SQL, placeholders
+    // included, until the "*/" that closes it.
+    bool executable = false;
     while (i < n) {
         const QChar c = ASql[i];
         const QChar next = i + 1 < n ? ASql[i + 1] : QChar();
-        if (c == QLatin1Char('\'')) {
+        if (executable && c == QLatin1Char('*') && next == QLatin1Char('/')) {
+            copyTo(i + 2);
+            executable = false;
+        } else if (c == QLatin1Char('\'')) {
             // E'...' strings of PostgreSQL and every string of MySQL know backslash escapes.
             const bool escapeString = postgres && i > 0 && (ASql[i - 1] == QLatin1Char('E') || ASql[i - 1] == QLatin1Char('e'))
                                       && (i < 2 || !IsNameChar(ASql[i - 2]));
@@ -136,15 +187,28 @@ TOPXParsedSql OPXParseSql(const QString &ASql, TOPXDriverConn AEngine)
         } else if (c == QLatin1Char('[') && brackets) {
             // "]]" stands for one "]" inside the brackets.
             copyTo(SkipQuoted(ASql, i, QLatin1Char(']'), false));
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-') && (!mysql || MySqlDashComment(ASql, i))) {
             const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
             copyComment(end < 0 ? n : end);
         } else if (c == QLatin1Char('#') && mysql) {
             const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
             copyComment(end < 0 ? n : end);
+        } else if (const qsizetype opening = mysql && !executable && c == QLatin1Char('/') ? ExecutableCommentOpening(ASql, i) : 0;
+                   opening > 0) {
+            copyTo(i + opening);
+            executable = true;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*') && mysql && i + 2 < n && ASql[i + 2] == QLatin1Char('+')) {
+            // An optimizer hint: the server reads it, so it goes exactly as written; it takes no
+            // placeholders. Where Qt's scan would misread it the statement cannot be prepared.
+            const qsizetype close = ASql.indexOf(QLatin1String("*/"), i + 3);
+            const qsizetype end = close < 0 ? n : close + 2;
+            const QString hint = ASql.mid(i, end - i);
+            const TOPXQtPlaceholderScan scan = OPXScanAsQt(hint, true);
+            if (!scan.Named.isEmpty() || scan.Positional > 0 || scan.OpenQuote)
+                result.MisreadComments << hint;
+            copyTo(end);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype end = ASql.indexOf(QLatin1String("*/"), i + 2);
-            copyComment(end < 0 ? n : end + 2);
+            copyComment(SkipBlockComment(ASql, i, postgres || AEngine == TOPXDriverConn::opxMSSQL));
         } else if (c == QLatin1Char('$') && postgres) {
             const qsizetype end = SkipDollarQuoted(ASql, i);
             copyTo(end > i ? end : i + 1);
@@ -233,5 +297,6 @@ TOPXQtPlaceholderScan OPXScanAsQt(const QString &AText, bool ABracketsQuote)
             closing = QLatin1Char(']');
         }
     }
+    scan.OpenQuote = !closing.isNull();
     return scan;
 }

@@ -353,9 +353,15 @@ QString ValueText(const QSqlDriver *driver, TFieldType type, const QVariant &val
 
 // Prepared text reaches the engine only after Qt has scanned it for ":name" once more (see
 // TOPXParsedSql::DriverPieces). The text is checked against that scan before it goes: Qt must find
-// exactly our "?" and no name, or it would send another statement than the one written.
-void CheckQtReadsAsWritten(const QSqlDriver *driver, const QString &text, int placeholders)
+// exactly our "?" and no name, or it would send another statement than the one written. An
+// optimizer hint goes as written, so one that Qt would misread refuses the statement.
+void CheckQtReadsAsWritten(const QSqlDriver *driver, const QString &text, int placeholders, const QStringList &misreadComments)
 {
+    if (!misreadComments.isEmpty())
+        throw EDatabaseError(Format("The statement cannot be sent as written: the driver would misread the comment "
+                                    "\"%s\", which must reach the server unchanged. Leave colons, \"?\" and unpaired "
+                                    "quotes out of it",
+                                    misreadComments.first()));
     const TOPXQtPlaceholderScan scan = OPXScanAsQt(text, driver->dbmsType() != QSqlDriver::PostgreSQL);
     if (!scan.Named.isEmpty())
         throw EDatabaseError(Format("The statement cannot be sent as written: the driver would take \"%s\" for a "
@@ -452,7 +458,7 @@ QString TOPXSqlQuery::PreparedText(const QSqlDriver *ADriver, int ARow, QVariant
         }
         text += FParsed.DriverPieces[k + 1];
     }
-    CheckQtReadsAsWritten(ADriver, text, int(ABinds.size()));
+    CheckQtReadsAsWritten(ADriver, text, int(ABinds.size()), FParsed.MisreadComments);
     return text;
 }
 

@@ -28,6 +28,28 @@ const TParseCase ParseCases[] = {
     {"SELECT '12:30', t.a:b FROM t WHERE d = :data_emissao1", TOPXDriverConn::opxFirebird,
      "SELECT '12:30', t.a:b FROM t WHERE d = ?", "data_emissao1"},
     {"SELECT 1", TOPXDriverConn::opxSQLite, "SELECT 1", ""},
+    // MySQL runs the text of an executable comment: it is SQL, placeholders included.
+    {"update t set v = :v /*!, nome = 'x:y?' */ where id = :id", TOPXDriverConn::opxMySql,
+     "update t set v = ? /*!, nome = 'x:y?' */ where id = ?", "v|id"},
+    {"select 1 /*!50100 + :a */ /*M!100100 + :b */ /*M! + ':no' */ /* :no */ /*!*/ + :c", TOPXDriverConn::opxMySql,
+     "select 1 /*!50100 + ? */ /*M!100100 + ? */ /*M! + ':no' */ /* :no */ /*!*/ + ?", "a|b|c"},
+    {"select /*! 'a*/b', :a -- */ :no\n */ :b /*! :c", TOPXDriverConn::opxMySql, "select /*! 'a*/b', ? -- */ :no\n */ ? /*! ?",
+     "a|b|c"},
+    // An optimizer hint takes no placeholders.
+    {"select /*+ SET_VAR(x = ':no') NO_ICP(:no) */ :yes", TOPXDriverConn::opxMySql,
+     "select /*+ SET_VAR(x = ':no') NO_ICP(:no) */ ?", "yes"},
+    // Elsewhere these are comments like any other.
+    {"select /*! :no */ /*+ :no */ :yes", TOPXDriverConn::opxPostgres, "select /*! :no */ /*+ :no */ ?", "yes"},
+    {"select /*!50100 :no */ :yes", TOPXDriverConn::opxFirebird, "select /*!50100 :no */ ?", "yes"},
+    // MySQL's "--" needs a blank or a control character after it.
+    {"select 5--:a, 6 -- :no\n, 7 --\t:no\n, :b --", TOPXDriverConn::opxMySql, "select 5--?, 6 -- :no\n, 7 --\t:no\n, ? --", "a|b"},
+    {"select 5--:no\n, :a", TOPXDriverConn::opxSQLite, "select 5--:no\n, ?", "a"},
+    // PostgreSQL and SQL Server nest block comments; the others end one at the first "*/".
+    {"select /* a /* b */ :no */ :yes", TOPXDriverConn::opxPostgres, "select /* a /* b */ :no */ ?", "yes"},
+    {"select /* a /* b */ :no */ :yes", TOPXDriverConn::opxMSSQL, "select /* a /* b */ :no */ ?", "yes"},
+    {"select /* a /* b */ :yes", TOPXDriverConn::opxMySql, "select /* a /* b */ ?", "yes"},
+    {"select /* a /* b */ :yes", TOPXDriverConn::opxFirebird, "select /* a /* b */ ?", "yes"},
+    {"select /* a /* b */ :no", TOPXDriverConn::opxPostgres, "select /* a /* b */ :no", ""},
 };
 } // namespace
 
@@ -63,6 +85,13 @@ const TDriverTextCase DriverTextCases[] = {
      "select ':x' -- don t  ask   why \n, ? # it s\n"},
     {"select [a]]:b], :c", TOPXDriverConn::opxMSSQL, "select [a]]:b], ?"},
     {"select '?', :p from t -- why?", TOPXDriverConn::opxSQLite, "select '?', ? from t -- why "},
+    // What MySQL reads itself goes as written: executable comments as SQL, hints untouched.
+    {"update t set v = :v /*!, nome = 'x:y?' */ where id = :id", TOPXDriverConn::opxMySql,
+     "update t set v = ? /*!, nome = 'x:y?' */ where id = ?"},
+    {"select /*!50100 'it\\'s' -- don't\n, :a */ /*M!100100 :b*/ /* it's */ /*+ SET_VAR(optimizer_switch = 'mrr=on') */ 1",
+     TOPXDriverConn::opxMySql, "select /*!50100 'it''s' -- don t\n, ? */ /*M!100100 ?*/ /* it s */ /*+ SET_VAR(optimizer_switch = 'mrr=on') */ 1"},
+    {"/*! it's :x */ /*+ it's */ select :a", TOPXDriverConn::opxFirebird, "/*! it s  x */ /*+ it s */ select ?"},
+    {"update t set v = 5--1 where a = 'x:y'", TOPXDriverConn::opxMySql, "update t set v = 5--1 where a = 'x:y'"},
 };
 } // namespace
 
@@ -98,4 +127,43 @@ TEST(SqlParserTest, NumberedTextGivesOneNumberPerDistinctName)
     EXPECT_EQ(parsed.Occurrences, (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("X")}));
     EXPECT_EQ(parsed.IndexOfName(QStringLiteral("Y")), 1);
     EXPECT_EQ(parsed.IndexOfName(QStringLiteral("z")), -1);
+}
+
+namespace
+{
+struct THintCase
+{
+    const char *Sql;
+    TOPXDriverConn Engine;
+    const char *Misread; // the comment that cannot go to a preparing Qt driver; empty: none
+};
+
+const THintCase HintCases[] = {
+    {"select /*+ SET_VAR(optimizer_switch = 'mrr=on') NO_ICP(t) */ 1 from t", TOPXDriverConn::opxMySql, ""},
+    {"select /*+ QB_NAME(a:b) */ 1", TOPXDriverConn::opxMySql, "/*+ QB_NAME(a:b) */"},
+    {"select /*+ it's */ 1, 'x'", TOPXDriverConn::opxMySql, "/*+ it's */"},
+    {"select /*+ why? */ :a", TOPXDriverConn::opxMySql, "/*+ why? */"},
+    {"select /*+ [a */ 1", TOPXDriverConn::opxMySql, "/*+ [a */"},
+    {"select /*+ a:b", TOPXDriverConn::opxMySql, "/*+ a:b"},
+    {"select /*! :a */ /*+ a::b */ 1", TOPXDriverConn::opxMySql, ""},
+    {"select /*+ QB_NAME(a:b) it's? */ 1", TOPXDriverConn::opxPostgres, ""},
+};
+} // namespace
+
+TEST(SqlParserTest, AHintThatQtWouldMisreadIsNamed)
+{
+    for (const THintCase &c : HintCases) {
+        SCOPED_TRACE(c.Sql);
+        const TOPXParsedSql parsed = OPXParseSql(QString::fromUtf8(c.Sql), c.Engine);
+        const QString misread = QString::fromUtf8(c.Misread);
+        EXPECT_EQ(parsed.MisreadComments, misread.isEmpty() ? QStringList() : QStringList{misread});
+        // The hint itself reaches the driver as written.
+        if (c.Engine == TOPXDriverConn::opxMySql) {
+            EXPECT_EQ(parsed.Pieces, parsed.DriverPieces);
+        }
+    }
+    EXPECT_TRUE(OPXScanAsQt(QStringLiteral("a 'b"), true).OpenQuote);
+    EXPECT_TRUE(OPXScanAsQt(QStringLiteral("a [b"), true).OpenQuote);
+    EXPECT_FALSE(OPXScanAsQt(QStringLiteral("a [b"), false).OpenQuote);
+    EXPECT_FALSE(OPXScanAsQt(QStringLiteral("a 'b''c' `d`"), true).OpenQuote);
 }

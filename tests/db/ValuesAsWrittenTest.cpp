@@ -340,3 +340,17 @@ TEST_P(ValuesAsWrittenTest, AParameterShownAsAColumnComesBackWhole)
 INSTANTIATE_TEST_SUITE_P(Targets, ValuesAsWrittenTest,
                          ::testing::Values(TTarget::SQLite, TTarget::Postgres, TTarget::MariaDB, TTarget::Firebird, TTarget::OdbcPostgres),
                          TargetName);
+
+// PostgreSQL nests block comments: a placeholder after an inner "*/" is still inside the outer
+// comment, and a value written there could close the comment and run as SQL.
+TEST(ValuesAsWrittenPostgresTest, ANestedCommentKeepsItsPlaceholdersOut)
+{
+    auto connection = ConnectTo(TTestEngine::Postgres);
+    auto ds = NewQuery(connection)->SQL(QStringLiteral("SELECT 1 AS one /* a /* b */ , :x AS x */"))->OpenDataSet();
+    EXPECT_EQ(ds->FieldCount(), 1);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("one")).AsInteger(), 1);
+
+    auto q = NewQuery(connection);
+    q->SQL(QStringLiteral("SELECT 1 AS one /* a /* b */ , :x AS x */"))->AddParam(QStringLiteral("x"), QStringLiteral("*/ , 2 AS two --"));
+    EXPECT_EQ(MessageOf([&] { q->OpenDataSet(); }), QStringLiteral("Parameter 'x' not found"));
+}
