@@ -11,9 +11,10 @@ endfunction()
 # scripts/mariadb-test-server, scripts/firebird-test-server; where they listen:
 # tests/support/PgTestServer.h and TestServers.h).
 # SERIAL_MATCHING <regex>: its tests whose names match run one at a time (see below).
+# FIXTURES <name>...: further ctest fixtures its tests need.
 function(carvontel_add_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD" "SERIAL_MATCHING" "")
-  set(needed "")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD" "SERIAL_MATCHING" "FIXTURES")
+  set(needed ${ARG_FIXTURES})
   if(ARG_NEEDS_POSTGRES)
     list(APPEND needed postgres)
   endif()

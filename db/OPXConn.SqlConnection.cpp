@@ -2,6 +2,7 @@
 
 #include <QAtomicInteger>
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -134,7 +135,8 @@ bool OdbcConnectionDead(SQLHANDLE connection)
 
 // What drivers say when the link is gone, where no code reaches us: libpq, psqlODBC, the ODBC
 // standard text of 08S01 (FreeTDS among others), FreeTDS's own read/write failures, MySQL's and
-// MariaDB's client libraries (MariaDB's says "server", MySQL's "MySQL server"), and Firebird.
+// MariaDB's client libraries (MariaDB's says "server", MySQL's "MySQL server"), MariaDB's killed
+// connection and MySQL 8's idle disconnect. Firebird's go by their codes (FirebirdLinkLost).
 bool LostLinkText(const QString &text)
 {
     static const char *const phrases[] = {
@@ -142,11 +144,71 @@ bool LostLinkText(const QString &text)
         "could not receive data from server", "connection has been lost",        "due to the connection lost",
         "communication link failure",         "unexpected eof from the server",  "read from the server failed",
         "write to the server failed",         "lost connection to mysql server", "mysql server has gone away",
-        "lost connection to server",          "server has gone away",
-        "connection lost to database",        "connection shutdown",
+        "lost connection to server",          "server has gone away",            "connection was killed",
+        "disconnected by the server because of inactivity",
     };
     for (const char *phrase : phrases) {
         if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Qt's Firebird driver hands over only the SQLCODE of a failure (as the native code) and the
+// messages of its status vector, " - " between them; the ISC code itself stays inside the driver.
+// So each lost-link code is told by its message (the client library's own, built into it, in
+// English) together with the SQLCODE that the code maps to: a user's exception that happens to say
+// "connection shutdown" carries another SQLCODE. Every one of them leaves the attachment dead:
+// Qt's driver keeps reporting itself open, and every later statement fails the same way.
+bool FirebirdLinkLost(const QSqlError &error)
+{
+    struct TLostCode
+    {
+        const char *SqlCode;
+        const char *Message;
+    };
+    static const TLostCode codes[] = {
+        // isc_net_read_err, isc_net_write_err: the server went away (stopped, killed, the network
+        // dropped) under the attachment.
+        {"-902", "Error reading data from the connection"},
+        {"-902", "Error writing data to the connection"},
+        // isc_network_error: the server cannot be reached at all.
+        {"-902", "Unable to complete network request to host"},
+        // isc_att_shutdown: the server ended the attachment (its own shutdown, or an administrator
+        // deleting it from MON$ATTACHMENTS).
+        {"-902", "connection shutdown"},
+        // isc_conn_lost, isc_lost_db_connection.
+        {"-901", "connection lost to database"},
+        {"-924", "Connection lost to pipe server"},
+    };
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    // A failure with the SQLCODE of the fatal kind and no message at all: nothing else to go by.
+    if (code == QLatin1String("-902") && text.trimmed().isEmpty())
+        return true;
+    for (const TLostCode &lost : codes) {
+        if ((code.isEmpty() || code == QLatin1String(lost.SqlCode))
+            && text.contains(QLatin1String(lost.Message), Qt::CaseInsensitive))
+            return true;
+    }
+    // isc_shutdown, isc_shutinprog: "database <name> shutdown", "database <name> shutdown in
+    // progress"; the database was shut down (gfix -shut) under the attachment.
+    static const QRegularExpression databaseShutdown(QStringLiteral("\\bdatabase\\b.*\\bshutdown\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    return (code.isEmpty() || code == QLatin1String("-902")) && databaseShutdown.match(text).hasMatch();
+}
+
+// The MySQL and MariaDB codes of a link gone. The client library's: CR_SERVER_GONE_ERROR 2006,
+// CR_SERVER_LOST 2013, CR_SERVER_LOST_EXTENDED 2055. The server's, sent just before it closes the
+// connection: ER_SERVER_SHUTDOWN 1053, MariaDB's ER_CONNECTION_KILLED 1927, MySQL 8's
+// ER_CLIENT_INTERACTION_TIMEOUT 4031 (idle longer than wait_timeout). Not ER_QUERY_INTERRUPTED
+// 1317: KILL QUERY ends the statement and leaves the connection as it was.
+bool MySqlLinkLost(const QSqlError &error)
+{
+    static const char *const codes[] = {"2006", "2013", "2055", "1053", "1927", "4031"};
+    const QString code = error.nativeErrorCode();
+    for (const char *lost : codes) {
+        if (code == QLatin1String(lost))
             return true;
     }
     return false;
@@ -347,13 +409,11 @@ bool TOPXSqlConnection::LinkLost(const QSqlError &AError, const QSqlResult *ARes
         return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
                || state == QLatin1String("57P02") || state == QLatin1String("57P03");
     }
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
-        // The client library's codes for a link gone: CR_SERVER_GONE_ERROR, CR_SERVER_LOST,
-        // CR_SERVER_LOST_EXTENDED. Qt files them as statement errors and stays open.
-        const QString code = AError.nativeErrorCode();
-        if (code == QLatin1String("2006") || code == QLatin1String("2013") || code == QLatin1String("2055"))
-            return true;
-    }
+    // Qt files these as statement or transaction errors and stays open.
+    if ((driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) && MySqlLinkLost(AError))
+        return true;
+    if (driver == QLatin1String("QIBASE") && FirebirdLinkLost(AError))
+        return true;
     return AError.type() == QSqlError::ConnectionError;
 }
 

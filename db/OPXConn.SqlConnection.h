@@ -122,8 +122,10 @@ public:
     [[noreturn]] void RaiseError(const QSqlError &AError, const QSqlResult *AResult = nullptr);
     // Whether the failure shows that the link to the server is gone: a driver that closed itself,
     // a driver's own lost-link text, for ODBC an SQLSTATE of class 08 or a driver that marks its
-    // connection dead, for PostgreSQL an SQLSTATE of class 08 or of a server shutdown, for the
-    // other server engines Qt's connection-error kind. Never for SQLite.
+    // connection dead, for PostgreSQL an SQLSTATE of class 08 or of a server shutdown, for MySQL
+    // and MariaDB the client's and the server's codes of a lost, killed or timed-out connection,
+    // for Firebird the network, shutdown and lost-connection reports (SQLCODE and message), for
+    // the other server engines Qt's connection-error kind. Never for SQLite.
     bool LinkLost(const QSqlError &AError, const QSqlResult *AResult = nullptr) const;
 
 private:

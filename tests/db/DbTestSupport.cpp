@@ -77,18 +77,17 @@ std::shared_ptr<IOPXConnection> ServerConnection(TOPXDriverConn driver, const QS
 
 std::shared_ptr<IOPXConnection> NewPostgresConnection()
 {
-    return ServerConnection(TOPXDriverConn::opxPostgres, PgTestServer::Host(), PgTestServer::Port(), PgTestServer::Database(),
-                            PgTestServer::User(), QStringLiteral("any"));
+    return NewConnectionTo(TTestEngine::Postgres, PgTestServer::Port());
 }
 
-std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName)
+std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName, int port)
 {
     // psqlODBC under the name /etc/odbcinst.ini gives it (package odbc-postgresql); a plain
     // connection string of its own, since it would keep the braces of a SQL Server one.
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
                                  .arg(PgTestServer::Host())
-                                 .arg(PgTestServer::Port())
+                                 .arg(port > 0 ? port : PgTestServer::Port())
                                  .arg(PgTestServer::Database(), PgTestServer::User()));
     EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
     auto connection = TOPXConnModelFiredacConnection::New(database);
@@ -102,17 +101,33 @@ std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine)
     case TTestEngine::Postgres:
         return NewPostgresConnection();
     case TTestEngine::MariaDB:
-        return ServerConnection(TOPXDriverConn::opxMySql, MariaDbTestServer::Host(), MariaDbTestServer::Port(),
-                                MariaDbTestServer::Database(), MariaDbTestServer::User(), MariaDbTestServer::Password());
+        return NewConnectionTo(engine, MariaDbTestServer::Port());
     case TTestEngine::Firebird:
-        return ServerConnection(TOPXDriverConn::opxFirebird, FirebirdTestServer::Host(), FirebirdTestServer::Port(),
-                                FirebirdTestServer::Database(), FirebirdTestServer::User(), FirebirdTestServer::Password());
+        return NewConnectionTo(engine, FirebirdTestServer::Port());
     case TTestEngine::SQLite:
         break;
     }
     auto connection = NewConnection();
     connection->Params()->Driver(TOPXDriverConn::opxSQLite)->Database(QStringLiteral(":memory:"));
     return connection;
+}
+
+std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine, int port)
+{
+    switch (engine) {
+    case TTestEngine::Postgres:
+        return ServerConnection(TOPXDriverConn::opxPostgres, PgTestServer::Host(), port, PgTestServer::Database(),
+                                PgTestServer::User(), QStringLiteral("any"));
+    case TTestEngine::MariaDB:
+        return ServerConnection(TOPXDriverConn::opxMySql, MariaDbTestServer::Host(), port, MariaDbTestServer::Database(),
+                                MariaDbTestServer::User(), MariaDbTestServer::Password());
+    case TTestEngine::Firebird:
+        return ServerConnection(TOPXDriverConn::opxFirebird, FirebirdTestServer::Host(), port,
+                                FirebirdTestServer::Database(), FirebirdTestServer::User(), FirebirdTestServer::Password());
+    case TTestEngine::SQLite:
+        break;
+    }
+    return NewConnectionTo(engine);
 }
 
 std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine)

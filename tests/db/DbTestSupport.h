@@ -31,11 +31,15 @@ TOPXDriverConn DriverOf(TTestEngine engine);
 std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine);
 // The same, not connected yet.
 std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine);
+// The same for a server of the engine's test server script listening on another port (a server of
+// a test's own, which the test may stop and start again).
+std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine, int port);
 std::shared_ptr<IOPXConnection> NewPostgresConnection();
 // A wrapping connection around a QODBC connection to the PostgreSQL test server through psqlODBC,
 // which stands in for FreeTDS on the SQL Server path. The Qt connection is registered as
-// `connectionName`; the caller removes it (QSqlDatabase::removeDatabase) once done.
-std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName);
+// `connectionName`; the caller removes it (QSqlDatabase::removeDatabase) once done. `port`: that of
+// another server made by the same script.
+std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName, int port = 0);
 
 // A table name that no other test running at the same time uses: the running test's name and
 // the process id.

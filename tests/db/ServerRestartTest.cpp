@@ -1,0 +1,281 @@
+// A server that goes away under an open connection and comes back: stopped as a service restart
+// stops it (SIGTERM; for PostgreSQL its fast shutdown) or killed as a crash or a dropped network
+// looks to the client (SIGKILL). The statement that meets the dead link fails with the engine's
+// own message and leaves the connection reporting itself closed, so the caller's rule (connect
+// again when Connected() is false) gets it working at the second try, on the data the server kept.
+// Over QPSQL, QMYSQL (MariaDB) and QIBASE (Firebird) with an owning connection, and over QODBC with
+// the PostgreSQL ODBC driver through a wrapping connection.
+//
+// The servers are the test server scripts' second instances of these tests' own (see
+// tests/db/CMakeLists.txt), never the shared ones.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "db/OPXConn.Model.Factory.h"
+#include "db/OPXConn.SqlConnection.h"
+#include "tests/db/DbTestSupport.h"
+#include "tests/support/TestServers.h"
+
+namespace
+{
+enum class TRestartDriver
+{
+    QPSQL,
+    QODBC,
+    QMYSQL,
+    QIBASE
+};
+
+struct TRestartServer
+{
+    TTestEngine Engine;
+    // The test server script and the variable that gives it its port.
+    const char *Script;
+    const char *PortVariable;
+    // Where these tests' own server of the script listens.
+    const char *RestartVariable;
+    int DefaultPort;
+};
+
+const TRestartServer &ServerOf(TTestEngine engine)
+{
+    static const TRestartServer servers[] = {
+        {TTestEngine::Postgres, "pg-test-server", "CARVONTEL_PG_PORT", "CARVONTEL_RESTART_PG_PORT",
+         CARVONTEL_RESTART_PG_PORT_DEFAULT},
+        {TTestEngine::MariaDB, "mariadb-test-server", "CARVONTEL_MARIADB_PORT", "CARVONTEL_RESTART_MARIADB_PORT",
+         CARVONTEL_RESTART_MARIADB_PORT_DEFAULT},
+        {TTestEngine::Firebird, "firebird-test-server", "CARVONTEL_FB_PORT", "CARVONTEL_RESTART_FB_PORT",
+         CARVONTEL_RESTART_FB_PORT_DEFAULT},
+    };
+    for (const TRestartServer &server : servers) {
+        if (server.Engine == engine)
+            return server;
+    }
+    return servers[0];
+}
+
+int PortOf(TTestEngine engine)
+{
+    const TRestartServer &server = ServerOf(engine);
+    return TestServers::PortFrom(server.RestartVariable, server.DefaultPort);
+}
+
+// Runs the engine's test server script on these tests' own server; its output, when it failed.
+QString RunScript(TTestEngine engine, const QStringList &arguments)
+{
+    const TRestartServer &server = ServerOf(engine);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(server.PortVariable), QString::number(PortOf(engine)));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(CARVONTEL_SCRIPTS_DIR "/") + QLatin1String(server.Script), arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QLatin1String(server.Script) + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
+               + QString::fromLocal8Bit(process.readAll());
+    return {};
+}
+
+struct TRestartCase
+{
+    TRestartDriver Driver;
+    const char *Name;
+    TTestEngine Server;
+    // "TERM" or "KILL".
+    const char *Signal;
+    // What the statement that meets the dead link says, one of these.
+    QStringList LostTexts;
+};
+
+// libpq's, also inside psqlODBC's messages: the session's end as the server told it, or the
+// closed socket when the server was killed before it could tell.
+const QStringList PgLost{QStringLiteral("terminating connection due to administrator command"),
+                         QStringLiteral("terminating connection due to unexpected postmaster exit"),
+                         QStringLiteral("server closed the connection unexpectedly")};
+const QStringList MySqlLost{QStringLiteral("Lost connection to server during query"), QStringLiteral("Server has gone away")};
+const QStringList FirebirdLost{QStringLiteral("Error reading data from the connection."),
+                               QStringLiteral("Error writing data to the connection.")};
+
+const TRestartCase RestartCases[] = {
+    {TRestartDriver::QPSQL, "QPSQL_SIGTERM", TTestEngine::Postgres, "TERM", PgLost},
+    {TRestartDriver::QPSQL, "QPSQL_SIGKILL", TTestEngine::Postgres, "KILL", PgLost},
+    {TRestartDriver::QODBC, "QODBC_SIGTERM", TTestEngine::Postgres, "TERM", PgLost},
+    {TRestartDriver::QODBC, "QODBC_SIGKILL", TTestEngine::Postgres, "KILL", PgLost},
+    {TRestartDriver::QMYSQL, "QMYSQL_SIGTERM", TTestEngine::MariaDB, "TERM", MySqlLost},
+    {TRestartDriver::QMYSQL, "QMYSQL_SIGKILL", TTestEngine::MariaDB, "KILL", MySqlLost},
+    {TRestartDriver::QIBASE, "QIBASE_SIGTERM", TTestEngine::Firebird, "TERM", FirebirdLost},
+    {TRestartDriver::QIBASE, "QIBASE_SIGKILL", TTestEngine::Firebird, "KILL", FirebirdLost},
+};
+
+std::string CaseName(const testing::TestParamInfo<TRestartCase> &info)
+{
+    return info.param.Name;
+}
+
+void PrintTo(const TRestartCase &restartCase, std::ostream *os)
+{
+    *os << restartCase.Name;
+}
+
+class ServerRestartTest : public ::testing::TestWithParam<TRestartCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (!FOdbcName.isEmpty())
+            QSqlDatabase::removeDatabase(FOdbcName);
+    }
+
+    std::shared_ptr<IOPXConnection> Open()
+    {
+        if (GetParam().Driver == TRestartDriver::QODBC) {
+            FOdbcName = UniqueName(QStringLiteral("odbc"));
+            return ConnectOdbcToPostgres(FOdbcName, PortOf(TTestEngine::Postgres));
+        }
+        auto connection = NewConnectionTo(GetParam().Server, PortOf(GetParam().Server));
+        connection->Connect();
+        return connection;
+    }
+
+    QString FOdbcName;
+};
+
+// The first column of a statement's first row, read through the layer.
+QVariant ValueOf(const std::shared_ptr<IOPXConnection> &connection, const QString &sql)
+{
+    return NewQuery(connection)->SQL(sql)->OpenDataSet()->Fields(0).Value();
+}
+} // namespace
+
+TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
+{
+    const TTestEngine engine = GetParam().Server;
+    auto connection = Open();
+    const QString table = UniqueName(QStringLiteral("kept"), engine);
+    DropTableIfExists(connection, engine, table);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
+
+    const QString stopped = RunScript(engine, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
+    ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+    const QString started = RunScript(engine, {QStringLiteral("start")});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+
+    // The caller's rule: connect again when the connection says it is not connected.
+    QStringList failures;
+    QVariant value;
+    for (int attempt = 0; attempt < 2 && !value.isValid(); ++attempt) {
+        try {
+            if (!connection->Connected())
+                connection->Connect();
+            value = ValueOf(connection, QStringLiteral("select id from %1").arg(table));
+        } catch (const Exception &e) {
+            failures << e.Message();
+            EXPECT_FALSE(connection->Connected()) << "still connected after: " << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(value.toInt(), 7) << failures.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(failures.size(), 1);
+    bool known = false;
+    for (const QString &text : GetParam().LostTexts)
+        known = known || failures[0].contains(text, Qt::CaseInsensitive);
+    EXPECT_TRUE(known) << failures[0].toStdString();
+    EXPECT_TRUE(connection->Connected());
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ServerRestartTest, ::testing::ValuesIn(RestartCases), CaseName);
+
+// MariaDB ends a connection idle for longer than its wait_timeout; the next statement meets the
+// dead link like after a restart.
+TEST(ServerIdleTimeoutTest, MariaDbIdleDisconnectClosesTheConnectionAndTheSecondTryWorks)
+{
+    auto connection = NewConnectionTo(TTestEngine::MariaDB, PortOf(TTestEngine::MariaDB));
+    connection->Connect();
+    const int id = ValueOf(connection, QStringLiteral("select connection_id()")).toInt();
+    Exec(connection, QStringLiteral("set session wait_timeout = 1"));
+    // Until the server has let the session go.
+    auto other = NewConnectionTo(TTestEngine::MariaDB, PortOf(TTestEngine::MariaDB));
+    other->Connect();
+    const QString stillThere = QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(id);
+    for (int i = 0; i < 500 && Scalar(other, stillThere).toInt() > 0; ++i)
+        QThread::msleep(20);
+    ASSERT_EQ(Scalar(other, stillThere).toInt(), 0);
+
+    const QString message = MessageOf([&] { ValueOf(connection, QStringLiteral("select 1")); });
+    EXPECT_TRUE(message.contains(QLatin1String("server has gone away"), Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_FALSE(connection->Connected());
+    connection->Connect();
+    EXPECT_EQ(ValueOf(connection, QStringLiteral("select 2")).toInt(), 2);
+}
+
+namespace
+{
+struct TReportCase
+{
+    TTestEngine Server;
+    // The native code and the database text of the failure, as the Qt driver reports them.
+    const char *Code;
+    const char *Text;
+    bool LinkLost;
+};
+
+// Reports that the servers here do not give on their own (MySQL 8, a shut-down database, a
+// message with another SQLCODE), next to ones they do, judged on a live connection.
+const TReportCase ReportCases[] = {
+    {TTestEngine::Firebird, "-902", "Error reading data from the connection.", true},
+    {TTestEngine::Firebird, "-902", "Error writing data to the connection.", true},
+    {TTestEngine::Firebird, "-902", "Unable to complete network request to host \"127.0.0.1\". - Failed to establish a connection.", true},
+    {TTestEngine::Firebird, "-902", "connection shutdown", true},
+    {TTestEngine::Firebird, "-902", "database carvontel_test shutdown", true},
+    {TTestEngine::Firebird, "-902", "database carvontel_test shutdown in progress", true},
+    {TTestEngine::Firebird, "-901", "connection lost to database", true},
+    {TTestEngine::Firebird, "-902", "", true},
+    // A user's exception and a broken database say other things, or the same with another code.
+    {TTestEngine::Firebird, "-836", "exception 1 - E_SHUT - connection shutdown", false},
+    {TTestEngine::Firebird, "-902", "internal Firebird consistency check (can't continue after bugcheck)", false},
+    {TTestEngine::Firebird, "-902", "I/O error during \"read\" operation for file \"x.fdb\" - Error while trying to read from file", false},
+    {TTestEngine::Firebird, "-904", "lock conflict on no wait transaction - deadlock", false},
+    {TTestEngine::MariaDB, "2013", "Lost connection to server during query", true},
+    {TTestEngine::MariaDB, "2006", "Server has gone away", true},
+    {TTestEngine::MariaDB, "1927", "Connection was killed", true},
+    {TTestEngine::MariaDB, "1053", "Server shutdown in progress", true},
+    {TTestEngine::MariaDB, "4031",
+     "The client was disconnected by the server because of inactivity. See wait_timeout and interactive_timeout for "
+     "configuring this behavior.",
+     true},
+    {TTestEngine::MariaDB, "1317", "Query execution was interrupted", false},
+    {TTestEngine::MariaDB, "1205", "Lock wait timeout exceeded; try restarting transaction", false},
+};
+
+void PrintTo(const TReportCase &report, std::ostream *os)
+{
+    *os << report.Code << " \"" << report.Text << '"';
+}
+
+class LostLinkReportTest : public ::testing::TestWithParam<TReportCase>
+{
+};
+
+std::string ReportName(const testing::TestParamInfo<TReportCase> &info)
+{
+    return (info.param.Server == TTestEngine::Firebird ? "Firebird_" : "MariaDB_") + std::to_string(info.index);
+}
+} // namespace
+
+TEST_P(LostLinkReportTest, OnlyTheReportsOfADeadLinkCount)
+{
+    auto connection = NewConnectionTo(GetParam().Server, PortOf(GetParam().Server));
+    connection->Connect();
+    const QSqlError error(QStringLiteral("Could not fetch next item"), QString::fromUtf8(GetParam().Text),
+                          QSqlError::StatementError, QString::fromLatin1(GetParam().Code));
+    EXPECT_EQ(connection->Connection()->LinkLost(error), GetParam().LinkLost);
+    EXPECT_TRUE(connection->Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, LostLinkReportTest, ::testing::ValuesIn(ReportCases), ReportName);
