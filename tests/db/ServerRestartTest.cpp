@@ -189,6 +189,46 @@ TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
+TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
+{
+    const TTestEngine engine = GetParam().Server;
+    auto connection = Open();
+    const QString table = UniqueName(QStringLiteral("cut"), engine);
+    DropTableIfExists(connection, engine, table);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    connection->StartTransaction();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
+
+    const QString stopped = RunScript(engine, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
+    ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+    const QString started = RunScript(engine, {QStringLiteral("start")});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+
+    EXPECT_FALSE(MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQL(); })
+                     .isEmpty());
+    ASSERT_FALSE(connection->Connected());
+    connection->Connect();
+    // An array execution runs in a transaction of its own, and a plain statement on Firebird too:
+    // neither may end the cut transaction nor commit on its own while the caller counts on it.
+    const QString refused = QStringLiteral(
+        "The connection to the database was lost during the transaction and the server rolled it back: end it with "
+        "Rollback before running anything else on this connection");
+    EXPECT_EQ(MessageOf([&] {
+                  NewQuery(connection)
+                      ->SQL(QStringLiteral("insert into %1 values (:id)").arg(table))
+                      ->AddBatchParam(0, QStringLiteral("id"), 3)
+                      ->AddBatchParam(1, QStringLiteral("id"), 4)
+                      ->ExecSQL();
+              }),
+              refused);
+    EXPECT_EQ(MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (5)").arg(table))->ExecSQL(); }),
+              refused);
+    EXPECT_EQ(MessageOf([&] { connection->Commit(); }),
+              QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
+    EXPECT_EQ(ValueOf(connection, QStringLiteral("select count(*) from %1").arg(table)).toInt(), 0);
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerRestartTest, ::testing::ValuesIn(RestartCases), CaseName);
 
 // MariaDB ends a connection idle for longer than its wait_timeout; the next statement meets the
