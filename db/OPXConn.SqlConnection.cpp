@@ -232,6 +232,7 @@ void TOPXSqlConnection::Open()
             throw EDatabaseError(Format("Cannot connect to the database %s: %s", FConnectionName, text));
         }
         FTxDepth = 0;
+        ++FLinkSerial;
         return;
     }
     const TOPXDriverConn engine = Engine();
@@ -261,6 +262,7 @@ void TOPXSqlConnection::Open()
         throw EDatabaseError(Format("Cannot connect to the %s database: %s", OPXDriverConnToString(engine), text));
     }
     FTxDepth = 0;
+    ++FLinkSerial;
 }
 
 void TOPXSqlConnection::Configure(TOPXDriverConn AEngine, const QString &AQtDriver)
@@ -372,6 +374,7 @@ void TOPXSqlConnection::EndForgottenFirebirdTransaction()
             attachment = query.value(0).toLongLong();
     }
     FDatabase.close();
+    ++FLinkSerial;
     if (!FDatabase.open() || attachment < 0)
         return;
     QSqlQuery query(FDatabase);

@@ -96,6 +96,9 @@ public:
     void BeforeStatement();
 
     QSqlDatabase &Database() { return FDatabase; }
+    // Which link to the server the connection is on: a number that changes whenever a link is made,
+    // so that a statement prepared on one link is never run on the next.
+    quint64 LinkSerial() const { return FLinkSerial; }
     const QString &ConnectionName() const { return FConnectionName; }
 
     // Raises EDatabaseError with the engine's own text for a failure on this connection (of the
@@ -125,6 +128,7 @@ private:
     // The Qt connection was given, not made here (see the second constructor).
     bool FAdopted = false;
     int FTxDepth = 0;
+    quint64 FLinkSerial = 0;
     // The link dropped inside a transaction that the caller has not ended yet: a Commit must not
     // report success for it.
     bool FTransactionLost = false;
