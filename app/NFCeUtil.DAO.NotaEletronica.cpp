@@ -1,7 +1,32 @@
 #include "app/NFCeUtil.DAO.NotaEletronica.h"
 
+#include "db/OPXConn.SqlConnection.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace
+{
+const QStringList kLeituraXml{QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"),
+                              QStringLiteral("where idEmpresa = :idEmpresa"),
+                              QStringLiteral("and chaveEletronica = :chaveEletronica")};
+// The same statement as a preparing driver takes it, lines ended as the layer ends them.
+const QString kLeituraXmlPreparada = QStringLiteral("select xmlContent64 from nfce_notaeletronica_content\r\n"
+                                                    "where idEmpresa = ?\r\n"
+                                                    "and chaveEletronica = ?\r\n");
+} // namespace
+
+// The statement, the link it was prepared on, and that link's connection.
+struct TNFCeUtilDAONotaEletronica::TLeituraPreparada
+{
+    std::weak_ptr<IOPXConnection> Conexao;
+    quint64 Link = 0;
+    QSqlQuery Query;
+};
 
 std::shared_ptr<INFCeUtilDAONotaEletronica> TNFCeUtilDAONotaEletronica::New(
     std::shared_ptr<INFCeUtilComponents> AComponents)
@@ -13,6 +38,8 @@ TNFCeUtilDAONotaEletronica::TNFCeUtilDAONotaEletronica(std::shared_ptr<INFCeUtil
     : TNFCeUtilDAOBase(std::move(AComponents))
 {
 }
+
+TNFCeUtilDAONotaEletronica::~TNFCeUtilDAONotaEletronica() = default;
 
 std::shared_ptr<INFCeUtilDAONotaEletronica> TNFCeUtilDAONotaEletronica::IdEmpresa(const QString &AValue)
 {
@@ -80,20 +107,74 @@ std::optional<TNFCeUtilModeloNotaEletronica> TNFCeUtilDAONotaEletronica::DataSet
     return nota;
 }
 
+QString TNFCeUtilDAONotaEletronica::Conteudo64(const QString &AChaveEletronica)
+{
+    // The connection component reconnects a link that was lost since the last statement.
+    const std::shared_ptr<IOPXConnection> connection = FComponents->Connection()->Connection();
+    TOPXSqlConnection *sql = connection ? connection->Connection() : nullptr;
+    // The layer writes PostgreSQL's values into the text and prepares nothing; the other engines
+    // it prepares for run in the tests only.
+    if (sql && sql->Database().driverName() == QLatin1String("QODBC"))
+        return Conteudo64Preparado(connection, AChaveEletronica);
+
+    auto query = Query();
+    for (const QString &linha : kLeituraXml)
+        query->SQL(linha);
+    query->AddParam(QStringLiteral("idEmpresa"), FIdEmpresa)->AddParam(QStringLiteral("chaveEletronica"), AChaveEletronica);
+    const std::unique_ptr<TOPXDataSet> dataSet = query->OpenDataSet();
+    if (dataSet->IsEmpty() || dataSet->Eof())
+        return {};
+    return dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString();
+}
+
+QString TNFCeUtilDAONotaEletronica::Conteudo64Preparado(const std::shared_ptr<IOPXConnection> &AConnection,
+                                                       const QString &AChaveEletronica)
+{
+    TOPXSqlConnection &sql = *AConnection->Connection();
+    sql.CheckTransactionNotLost();
+    // A statement prepared on a link that has since been closed (and perhaps made anew) is gone
+    // with it.
+    if (FLeitura && (FLeitura->Conexao.lock() != AConnection || FLeitura->Link != sql.LinkSerial()))
+        FLeitura.reset();
+    try {
+        if (!FLeitura) {
+            auto leitura = std::make_unique<TLeituraPreparada>();
+            leitura->Conexao = AConnection;
+            leitura->Link = sql.LinkSerial();
+            leitura->Query = QSqlQuery(sql.Database());
+            leitura->Query.setForwardOnly(true);
+            if (!leitura->Query.prepare(kLeituraXmlPreparada))
+                sql.RaiseError(leitura->Query.lastError(), leitura->Query.result());
+            FLeitura = std::move(leitura);
+            ++FPreparacoes;
+        }
+        QSqlQuery &query = FLeitura->Query;
+        sql.BeforeStatement();
+        // Qt binds a null text as NULL: an empty key or company stays text.
+        query.bindValue(0, FIdEmpresa.isNull() ? QString(QLatin1String("")) : FIdEmpresa);
+        query.bindValue(1, AChaveEletronica.isNull() ? QString(QLatin1String("")) : AChaveEletronica);
+        if (!query.exec())
+            sql.RaiseError(query.lastError(), query.result());
+        QString content64;
+        if (query.next())
+            content64 = query.value(0).toString();
+        else if (query.lastError().isValid())
+            sql.RaiseError(query.lastError(), query.result());
+        // Some drivers (FreeTDS) allow one open result on the link: done with this one.
+        query.finish();
+        return content64;
+    } catch (...) {
+        // Whatever failed, the next read starts from a statement prepared afresh.
+        FLeitura.reset();
+        throw;
+    }
+}
+
 QByteArray TNFCeUtilDAONotaEletronica::XmlBytes(const QString &AChaveEletronica)
 {
-    Query()
-        ->SQL(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"))
-        ->SQL(QStringLiteral("where idEmpresa = :idEmpresa"))
-        ->SQL(QStringLiteral("and chaveEletronica = :chaveEletronica"))
-        ->AddParam(QStringLiteral("idEmpresa"), FIdEmpresa)
-        ->AddParam(QStringLiteral("chaveEletronica"), AChaveEletronica);
-    const std::unique_ptr<TOPXDataSet> dataSet = Query()->OpenDataSet();
-    QString content64;
-    if (!dataSet->IsEmpty() && !dataSet->Eof())
-        content64 = dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString();
+    const QString content64 = Conteudo64(AChaveEletronica);
     // Line breaks inside the Base64 are skipped by the decoder.
-    QByteArray bytes = QByteArray::fromBase64(content64.toLatin1());
+    QByteArray bytes = FromBase64Text(content64);
     bytes.replace('\n', QByteArray()).replace('\r', QByteArray());
     return bytes;
 }
@@ -104,10 +185,24 @@ QString TNFCeUtilDAONotaEletronica::XmlContent(const QString &AChaveEletronica)
     return DecodeText(XmlBytes(AChaveEletronica));
 }
 
+namespace
+{
+// Whether the XML, read as text, is blank. Without a byte-order mark, a byte from 0x21 to 0x7F is
+// the same character in UTF-8 and in Windows-1252, so one of them settles it without decoding the
+// whole XML (the first byte of a real XML already does); anything else is decoded and trimmed.
+bool XmlEmBranco(const QByteArray &ABytes)
+{
+    const bool marca = ABytes.startsWith("\xEF\xBB\xBF") || ABytes.startsWith("\xFF\xFE") || ABytes.startsWith("\xFE\xFF");
+    if (!marca && std::any_of(ABytes.cbegin(), ABytes.cend(), [](char c) { return c > 0x20; }))
+        return false;
+    return Trim(DecodeText(ABytes)).isEmpty();
+}
+} // namespace
+
 std::optional<QByteArray> TNFCeUtilDAONotaEletronica::XmlStream(const QString &AChaveEletronica)
 {
     const QByteArray bytes = XmlBytes(AChaveEletronica);
-    if (Trim(DecodeText(bytes)).isEmpty())
+    if (XmlEmBranco(bytes))
         return std::nullopt;
     return bytes;
 }

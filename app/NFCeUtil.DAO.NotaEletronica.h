@@ -3,6 +3,10 @@
 #include "app/NFCeUtil.DAO.Base.h"
 #include "app/NFCeUtil.DAO.Interfaces.h"
 
+// The per-note XML read goes out many times in a row (a month's download reads every note): where
+// the driver prepares statements (ODBC, the utility's SQL Server), it is prepared once and run
+// again for each key while the link it was prepared on lasts, instead of being prepared, described
+// and dropped for every note.
 class TNFCeUtilDAONotaEletronica final : public TNFCeUtilDAOBase<TNFCeUtilModeloNotaEletronica>,
                                          public INFCeUtilDAONotaEletronica,
                                          public std::enable_shared_from_this<TNFCeUtilDAONotaEletronica>
@@ -10,6 +14,7 @@ class TNFCeUtilDAONotaEletronica final : public TNFCeUtilDAOBase<TNFCeUtilModelo
 public:
     static std::shared_ptr<INFCeUtilDAONotaEletronica> New(std::shared_ptr<INFCeUtilComponents> AComponents);
     explicit TNFCeUtilDAONotaEletronica(std::shared_ptr<INFCeUtilComponents> AComponents);
+    ~TNFCeUtilDAONotaEletronica() override;
 
     std::shared_ptr<INFCeUtilDAONotaEletronica> IdEmpresa(const QString &AValue) override;
     TNFCeUtilModeloNotaEletronicaList Listar(TDateTime ADataInicio, TDateTime ADataFim) override;
@@ -17,6 +22,9 @@ public:
     TNFCeUtilModeloNotaEletronicaList ListarAutorizadas(TDateTime ADataInicio, TDateTime ADataFim) override;
     QString XmlContent(const QString &AChaveEletronica) override;
     std::optional<QByteArray> XmlStream(const QString &AChaveEletronica) override;
+
+    // How many times the per-note XML read was prepared: once per link it runs on.
+    int PreparacoesLeituraXml() const { return FPreparacoes; }
 
 protected:
     std::optional<TNFCeUtilModeloNotaEletronica> DataSetToObject(TOPXDataSet &ADataSet) override;
@@ -26,6 +34,13 @@ private:
                                                     TDateTime ADataFim);
     // The stored XML's bytes, decoded from Base64, without line breaks.
     QByteArray XmlBytes(const QString &AChaveEletronica);
+    // The stored Base64 text of the note, empty when there is none.
+    QString Conteudo64(const QString &AChaveEletronica);
+    QString Conteudo64Preparado(const std::shared_ptr<IOPXConnection> &AConnection, const QString &AChaveEletronica);
+
+    struct TLeituraPreparada;
 
     QString FIdEmpresa;
+    std::unique_ptr<TLeituraPreparada> FLeitura;
+    int FPreparacoes = 0;
 };

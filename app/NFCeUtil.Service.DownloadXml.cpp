@@ -7,12 +7,68 @@
 #include <QSet>
 #include <algorithm>
 #include <ctime>
+#include <exception>
+#include <utility>
 // By its folder: libzip's header of the same name is on the include path too.
 #include <minizip/zip.h>
+
+namespace
+{
+// The quickest level: on NFC-e notes (signatures, certificates and digests that do not compress)
+// it costs under 3% in size against the highest, and deflate is a good part of a download's time.
+constexpr int kNivelDeflate = Z_BEST_SPEED;
+
+// What the archive writer's result code means, in words.
+QString CausaZip(int AResultado)
+{
+    switch (AResultado) {
+    case ZIP_ERRNO:
+        return QStringLiteral("the file could not be written");
+    case ZIP_PARAMERROR:
+        return QStringLiteral("the archive writer refused the entry's name or fields");
+    case ZIP_BADZIPFILE:
+        return QStringLiteral("the archive writer found the archive it writes damaged");
+    case ZIP_INTERNALERROR:
+        return QStringLiteral("the archive writer failed inside (out of memory?)");
+    default:
+        return Format(QStringLiteral("the archive writer failed with code %d"), AResultado);
+    }
+}
+
+// What the compressor's result code means, in words.
+QString CausaDeflate(int AResultado, const char *AMensagem)
+{
+    QString causa;
+    switch (AResultado) {
+    case Z_MEM_ERROR:
+        causa = QStringLiteral("out of memory");
+        break;
+    case Z_STREAM_ERROR:
+        causa = QStringLiteral("invalid compressor state or level");
+        break;
+    case Z_BUF_ERROR:
+        causa = QStringLiteral("no progress possible");
+        break;
+    case Z_VERSION_ERROR:
+        causa = QStringLiteral("zlib of another version");
+        break;
+    default:
+        causa = Format(QStringLiteral("code %d"), AResultado);
+        break;
+    }
+    if (AMensagem && *AMensagem)
+        causa += QStringLiteral(": ") + QString::fromLocal8Bit(AMensagem);
+    return QStringLiteral("the compressor failed (") + causa + QLatin1Char(')');
+}
+} // namespace
 
 // A zip archive written to a temporary file beside its target as the entries come, each entry
 // compressed when it is added, so that neither the XML nor the archive is held in memory; the
 // file takes the target's name only when the archive is complete.
+//
+// The writer calls back into this class for the file's work; no exception may cross its C code,
+// so a callback that fails keeps what it caught and reports a failure, and the call into the
+// writer that led to it raises it once the writer has returned.
 class TNFCeUtilServiceDownloadXml::TZip
 {
 public:
@@ -24,15 +80,21 @@ public:
         zlib_filefunc64_def io{};
         io.zopen64_file = [](voidpf, const void *AArquivo, int) -> voidpf { return const_cast<void *>(AArquivo); };
         io.zwrite_file = &TZip::Gravar;
-        io.ztell64_file = [](voidpf, voidpf AStream) -> ZPOS64_T { return static_cast<ZPOS64_T>(Zip(AStream).FArquivo.pos()); };
+        io.ztell64_file = &TZip::Posicao;
         io.zseek64_file = &TZip::Posicionar;
         io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
-        io.zerror_file = [](voidpf, voidpf AStream) -> int { return Zip(AStream).FErroArquivo.isEmpty() ? 0 : 1; };
-        if (deflateInit2(&FDeflate, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw EInOutError(QStringLiteral("Zip error: deflate"));
+        io.zerror_file = [](voidpf, voidpf AStream) -> int {
+            return Zip(AStream).FErroArquivo.isEmpty() && !Zip(AStream).FFalhaRetorno ? 0 : 1;
+        };
+        const int iniciado = deflateInit2(&FDeflate, kNivelDeflate, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+        if (iniciado != Z_OK)
+            throw EInOutError(Format(QStringLiteral("Cannot create the archive \"%s\": %s"), FArquivo.fileName(),
+                                     CausaDeflate(iniciado, FDeflate.msg)));
         FZip = zipOpen2_64(this, APPEND_STATUS_CREATE, nullptr, &io);
         if (!FZip) {
             deflateEnd(&FDeflate);
+            if (FFalhaRetorno)
+                RelancarFalhaRetorno(QString());
             throw ErroArquivo();
         }
     }
@@ -75,12 +137,13 @@ public:
         // their internal attributes; an entry carries no attributes at all. "Made by" is ZIP 6.3
         // on MS-DOS, as on the archives this service has always written.
         Verificar(zipOpenNewFileInZip4_64(FZip, nome.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                          Z_BEST_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                          63, utf8, 0));
-        Comprimir(AData);
+                                          kNivelDeflate, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                          63, utf8, 0),
+                  AName);
+        Comprimir(AName, AData);
         const auto tamanho = static_cast<uInt>(AData.size());
         const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(AData.constData()), tamanho);
-        Verificar(zipCloseFileInZipRaw64(FZip, static_cast<ZPOS64_T>(AData.size()), crc));
+        Verificar(zipCloseFileInZipRaw64(FZip, static_cast<ZPOS64_T>(AData.size()), crc), AName);
         FNomes.insert(AName);
     }
 
@@ -89,27 +152,27 @@ public:
     {
         zipFile zip = FZip;
         FZip = nullptr;
-        Verificar(zipClose(zip, nullptr));
+        Verificar(zipClose(zip, nullptr), QString());
         if (!FArquivo.commit())
             throw ErroArquivo();
     }
 
 private:
     // Raw deflate into the open entry; one compressor serves every entry of the archive.
-    void Comprimir(const QByteArray &AData)
+    void Comprimir(const QString &AName, const QByteArray &AData)
     {
-        if (deflateReset(&FDeflate) != Z_OK)
-            throw EInOutError(QStringLiteral("Zip error: deflate"));
+        int resultado = deflateReset(&FDeflate);
+        if (resultado != Z_OK)
+            throw Falha(AName, CausaDeflate(resultado, FDeflate.msg));
         FDeflate.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
         FDeflate.avail_in = static_cast<uInt>(AData.size());
-        int resultado = Z_OK;
         while (resultado != Z_STREAM_END) {
             FDeflate.next_out = FSaida;
             FDeflate.avail_out = sizeof FSaida;
             resultado = deflate(&FDeflate, Z_FINISH);
             if (resultado != Z_OK && resultado != Z_STREAM_END)
-                throw EInOutError(QStringLiteral("Zip error: deflate"));
-            Verificar(zipWriteInFileInZip(FZip, FSaida, static_cast<unsigned>(sizeof FSaida - FDeflate.avail_out)));
+                throw Falha(AName, CausaDeflate(resultado, FDeflate.msg));
+            Verificar(zipWriteInFileInZip(FZip, FSaida, static_cast<unsigned>(sizeof FSaida - FDeflate.avail_out)), AName);
         }
     }
 
@@ -118,28 +181,52 @@ private:
     static uLong Gravar(voidpf, voidpf AStream, const void *ABuffer, uLong ASize)
     {
         TZip &zip = Zip(AStream);
-        if (zip.FDescartando)
+        if (zip.FDescartando || zip.FFalhaRetorno)
             return 0;
-        const qint64 gravados = zip.FArquivo.write(static_cast<const char *>(ABuffer), static_cast<qint64>(ASize));
-        if (gravados != static_cast<qint64>(ASize)) {
-            zip.Falhou();
+        try {
+            const qint64 gravados = zip.FArquivo.write(static_cast<const char *>(ABuffer), static_cast<qint64>(ASize));
+            if (gravados != static_cast<qint64>(ASize)) {
+                zip.Falhou();
+                return 0;
+            }
+            return static_cast<uLong>(gravados);
+        } catch (...) {
+            zip.FFalhaRetorno = std::current_exception();
             return 0;
         }
-        return static_cast<uLong>(gravados);
+    }
+
+    static ZPOS64_T Posicao(voidpf, voidpf AStream)
+    {
+        TZip &zip = Zip(AStream);
+        try {
+            return static_cast<ZPOS64_T>(zip.FArquivo.pos());
+        } catch (...) {
+            zip.FFalhaRetorno = std::current_exception();
+            return static_cast<ZPOS64_T>(-1);
+        }
     }
 
     static long Posicionar(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
     {
-        QSaveFile &arquivo = Zip(AStream).FArquivo;
-        qint64 posicao = static_cast<qint64>(AOffset);
-        if (AOrigin == ZLIB_FILEFUNC_SEEK_CUR)
-            posicao += arquivo.pos();
-        else if (AOrigin == ZLIB_FILEFUNC_SEEK_END)
-            posicao += arquivo.size();
-        if (arquivo.seek(posicao))
-            return 0;
-        Zip(AStream).Falhou();
-        return -1;
+        TZip &zip = Zip(AStream);
+        if (zip.FFalhaRetorno)
+            return -1;
+        try {
+            QSaveFile &arquivo = zip.FArquivo;
+            qint64 posicao = static_cast<qint64>(AOffset);
+            if (AOrigin == ZLIB_FILEFUNC_SEEK_CUR)
+                posicao += arquivo.pos();
+            else if (AOrigin == ZLIB_FILEFUNC_SEEK_END)
+                posicao += arquivo.size();
+            if (arquivo.seek(posicao))
+                return 0;
+            zip.Falhou();
+            return -1;
+        } catch (...) {
+            zip.FFalhaRetorno = std::current_exception();
+            return -1;
+        }
     }
 
     // The file's first failure is kept: a later operation that succeeds clears the file's error.
@@ -155,14 +242,41 @@ private:
                                     FErroArquivo.isEmpty() ? FArquivo.errorString() : FErroArquivo));
     }
 
-    // A failure of the file is told as such; any other is the compressor's.
-    void Verificar(int AResultado) const
+    // A failure while an entry (AName) was added, or while the archive was finished (no name).
+    EInOutError Falha(const QString &AName, const QString &ACausa) const
     {
-        if (AResultado == ZIP_OK)
+        if (AName.isEmpty())
+            return EInOutError(Format(QStringLiteral("Cannot finish the archive \"%s\": %s"), FArquivo.fileName(), ACausa));
+        return EInOutError(Format(QStringLiteral("Cannot write the entry \"%s\" to the archive \"%s\": %s"), AName,
+                                  FArquivo.fileName(), ACausa));
+    }
+
+    // What a callback caught travels on: the system's own failures as they are, any other
+    // (memory that ran out) told as a failure of the entry.
+    [[noreturn]] void RelancarFalhaRetorno(const QString &AName)
+    {
+        const std::exception_ptr falha = std::exchange(FFalhaRetorno, nullptr);
+        try {
+            std::rethrow_exception(falha);
+        } catch (const Exception &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw Falha(AName, QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            throw Falha(AName, QStringLiteral("unknown failure while writing the file"));
+        }
+    }
+
+    // A failure of the file is told as such; any other in words, with the entry it hit.
+    void Verificar(int AResultado, const QString &AName)
+    {
+        if (AResultado == ZIP_OK && !FFalhaRetorno)
             return;
+        if (FFalhaRetorno)
+            RelancarFalhaRetorno(AName);
         if (!FErroArquivo.isEmpty() || FArquivo.error() != QFileDevice::NoError)
             throw ErroArquivo();
-        throw EInOutError(Format(QStringLiteral("Zip error %d"), AResultado));
+        throw Falha(AName, CausaZip(AResultado));
     }
 
     QSaveFile FArquivo;
@@ -171,6 +285,7 @@ private:
     Bytef FSaida[16384];
     bool FDescartando = false;
     QString FErroArquivo;
+    std::exception_ptr FFalhaRetorno;
     QSet<QString> FNomes;
 };
 
@@ -223,12 +338,18 @@ std::shared_ptr<INFCeUtilServiceDownloadXml> TNFCeUtilServiceDownloadXml::DataFi
     return shared_from_this();
 }
 
+QString TNFCeUtilServiceDownloadXml::NomeDaEntrada(const QString &AChaveEletronica)
+{
+    return Format(QStringLiteral("%s.xml"), AChaveEletronica);
+}
+
 bool TNFCeUtilServiceDownloadXml::NomeDeEntradaValido(const QString &AChaveEletronica)
 {
     for (const QChar c : AChaveEletronica)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
             return false;
-    return true;
+    // A zip entry's name is at most 65 535 bytes (UTF-8 here).
+    return NomeDaEntrada(AChaveEletronica).toUtf8().size() <= 0xFFFF;
 }
 
 void TNFCeUtilServiceDownloadXml::Executar()
@@ -272,7 +393,7 @@ void TNFCeUtilServiceDownloadXml::AdicionarXmls(const QString &AIdEmpresa, const
         else if (!NomeDeEntradaValido(chave))
             log->Log(QStringLiteral("Xml %s deixado fora do arquivo: a chave não serve de nome de arquivo"), chave);
         else
-            AZip.Add(Format(QStringLiteral("%s.xml"), chave), *xml);
+            AZip.Add(NomeDaEntrada(chave), *xml);
     }
 }
 

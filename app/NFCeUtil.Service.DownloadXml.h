@@ -25,8 +25,10 @@ public:
     void Executar() override;
 
     // Whether a note's key can name an archive entry: one plain file name that no extracting
-    // tool would place outside the folder it extracts into.
+    // tool would place outside the folder it extracts into, short enough for a zip entry's name.
     static bool NomeDeEntradaValido(const QString &AChaveEletronica);
+    // The archive entry of a note's key.
+    static QString NomeDaEntrada(const QString &AChaveEletronica);
 
 private:
     class TZip;

@@ -8,6 +8,7 @@
 #include "platform/Format.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -61,6 +62,38 @@ void LargurasSeguemOTexto(QWidget *APainel)
 }
 } // namespace
 
+TNFCeUtilViewBombaDeEventos::TNFCeUtilViewBombaDeEventos()
+    : TNFCeUtilViewBombaDeEventos(
+          [] {
+              static QElapsedTimer relogio = [] {
+                  QElapsedTimer inicio;
+                  inicio.start();
+                  return inicio;
+              }();
+              return relogio.elapsed();
+          },
+          [] { QCoreApplication::processEvents(); })
+{
+}
+
+TNFCeUtilViewBombaDeEventos::TNFCeUtilViewBombaDeEventos(TRelogio ARelogio, TProcessar AProcessar)
+    : FRelogio(std::move(ARelogio))
+    , FProcessar(std::move(AProcessar))
+{
+}
+
+void TNFCeUtilViewBombaDeEventos::Linha(const std::function<void()> &AAntes)
+{
+    const qint64 agora = FRelogio();
+    if (FUltima && agora - *FUltima < kIntervaloMs)
+        return;
+    // Taken before the events run: a line logged by an action that a click starts in there counts
+    // from this moment too.
+    FUltima = agora;
+    AAntes();
+    FProcessar();
+}
+
 QString TNFCeUtilViewMain::TituloDasMensagens()
 {
     return QStringLiteral("ZEQ - Utilitário");
@@ -106,6 +139,9 @@ TNFCeUtilViewMain::TNFCeUtilViewMain(std::shared_ptr<INFCeUtilController> AContr
     FUi->EdtDataFim->setDate(fim);
     FUi->EdtDataFimZeq->setDate(fim);
 
+    FMostrarLinhas.setSingleShot(true);
+    FMostrarLinhas.setInterval(TNFCeUtilViewBombaDeEventos::kIntervaloMs);
+    connect(&FMostrarLinhas, &QTimer::timeout, this, &TNFCeUtilViewMain::MostrarLinhas);
     connect(FUi->BtnBaixarXml, &QPushButton::clicked, this, &TNFCeUtilViewMain::BtnBaixarXmlClick);
     connect(FUi->BtnIntegrarZeq, &QPushButton::clicked, this, &TNFCeUtilViewMain::BtnIntegrarZeqClick);
     connect(FUi->BtnImportarMensagensMortas, &QPushButton::clicked, this,
@@ -149,15 +185,43 @@ void TNFCeUtilViewMain::Centralizar()
 
 void TNFCeUtilViewMain::AdicionarLog(const QString &AText)
 {
-    FUi->MemoLog->appendPlainText(AText);
-    // Keeps the window painted and responsive during long actions.
-    QCoreApplication::processEvents();
+    Registrar(FLinhasLog, AText);
 }
 
 void TNFCeUtilViewMain::AdicionarLogZeq(const QString &AText)
 {
-    FUi->MemoLogZeq->appendPlainText(AText);
-    QCoreApplication::processEvents();
+    Registrar(FLinhasLogZeq, AText);
+}
+
+void TNFCeUtilViewMain::Registrar(QStringList &APendentes, const QString &AText)
+{
+    APendentes << AText;
+    // Keeps the window painted and responsive during long actions.
+    FBomba.Linha([this] { MostrarLinhas(); });
+    if (!FLinhasLog.isEmpty() || !FLinhasLogZeq.isEmpty()) {
+        if (!FMostrarLinhas.isActive())
+            FMostrarLinhas.start();
+    }
+}
+
+void TNFCeUtilViewMain::MostrarLinhas()
+{
+    FMostrarLinhas.stop();
+    for (const auto &[memo, linhas] : {std::pair{FUi->MemoLog, &FLinhasLog}, std::pair{FUi->MemoLogZeq, &FLinhasLogZeq}}) {
+        if (linhas->isEmpty())
+            continue;
+        // One new line each, as if appended one by one.
+        const QString texto = linhas->join(QLatin1Char('\n'));
+        linhas->clear();
+        memo->appendPlainText(texto);
+    }
+}
+
+void TNFCeUtilViewMain::LimparMemo(QPlainTextEdit &AMemo, QStringList &APendentes)
+{
+    // Lines not shown yet would have been cleared with the rest.
+    APendentes.clear();
+    AMemo.clear();
 }
 
 const TNFCeUtilModeloEmpresa &TNFCeUtilViewMain::EmpresaSelecionada() const
@@ -179,7 +243,9 @@ void TNFCeUtilViewMain::Executar(const std::function<void()> &AAcao)
 {
     try {
         AAcao();
+        MostrarLinhas();
     } catch (const std::exception &e) {
+        MostrarLinhas();
         FDialogos.Erro(this, QString::fromUtf8(e.what()));
     }
 }
@@ -187,7 +253,7 @@ void TNFCeUtilViewMain::Executar(const std::function<void()> &AAcao)
 void TNFCeUtilViewMain::BtnBaixarXmlClick()
 {
     Executar([this] {
-        FUi->MemoLog->clear();
+        LimparMemo(*FUi->MemoLog, FLinhasLog);
         const QDate inicio = FUi->EdtDataInicio->date();
         const QDate fim = FUi->EdtDataFim->date();
         // No download of periods to come.
@@ -209,6 +275,7 @@ void TNFCeUtilViewMain::BtnBaixarXmlClick()
             ->DataFim(FromQDate(fim))
             ->FileName(arquivo)
             ->Executar();
+        MostrarLinhas();
         FDialogos.Mensagem(this, QStringLiteral("Arquivo salvo com sucesso."));
     });
 }
@@ -216,7 +283,7 @@ void TNFCeUtilViewMain::BtnBaixarXmlClick()
 void TNFCeUtilViewMain::AcaoZeq(const std::function<void()> &AAcao)
 {
     Executar([&] {
-        FUi->MemoLogZeq->clear();
+        LimparMemo(*FUi->MemoLogZeq, FLinhasLogZeq);
         Processando(true);
         FController->Components()->Log()->OnLog([this](const QString &AText) { AdicionarLogZeq(AText); });
         try {
@@ -258,6 +325,7 @@ void TNFCeUtilViewMain::BtnConsultarZeqClick()
         auto servico = FController->Service()->ImportarNotasZeq();
         servico->IdEmpresa(EmpresaSelecionada().Id)->DataInicio(FromQDate(inicio))->DataFim(FromQDate(fim));
         const int pendentes = servico->Consultar();
+        MostrarLinhas();
         if (pendentes == 0) {
             FDialogos.Mensagem(this, QStringLiteral("Todas as notas do período já estão importadas no ZEQ."));
             return;

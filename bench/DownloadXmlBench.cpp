@@ -6,11 +6,26 @@
 // the run) per byte of XML, and the run's time against `zip -q -r` packing the same notes from
 // files on disk (the `zip` program must be installed). A number on the command line replaces the
 // 10 000 notes, to see that the peak stays flat for a longer period.
+//
+// Then, when the PostgreSQL test server answers (scripts/pg-test-server start), the same notes go
+// into its tables and "Baixar Xml" is clicked on the real window, which reads them through psqlODBC
+// (package odbc-postgresql) and logs into its memo as the operator sees it: the time of the whole
+// click against `zip -q -r` and one SELECT of every content, timed in the same run, and the window's
+// worst delay in answering an event posted to it while the download runs (a thread posts one every
+// 10 ms, as input would arrive). A second number on the command line sets how many clicks are timed
+// (3). Widgets need a display: run it under xvfb-run, or with QT_QPA_PLATFORM=offscreen.
+#include "app/NFCeUtil.Components.Connection.h"
 #include "app/NFCeUtil.Components.h"
+#include "app/NFCeUtil.Controller.h"
 #include "app/NFCeUtil.DAO.Interfaces.h"
+#include "app/NFCeUtil.DAO.NotaEletronicaContent.h"
 #include "app/NFCeUtil.Service.DownloadXml.h"
+#include "app/NFCeUtil.View.Main.h"
+#include "app/ui_NFCeUtil.View.Main.h"
+#include "tests/app/AppTestSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,11 +34,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <utility>
 #include <stdexcept>
+#include <thread>
+#include <utility>
+#include <zlib.h>
 
 namespace
 {
@@ -345,12 +364,252 @@ const char *Testar(const QString &AArquivo)
     unzip.waitForFinished(-1);
     return unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0 ? "ok" : "FAILED";
 }
+
+// Raw deflate of every note at a level: the bytes out and the time taken.
+std::pair<qint64, double> Deflate(const TNotasEmMemoria &ANotas, int ANivel)
+{
+    z_stream z{};
+    deflateInit2(&z, ANivel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray saida(1 << 16, '\0');
+    qint64 total = 0;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (const QByteArray &xml : ANotas.Xmls) {
+        deflateReset(&z);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(xml.constData()));
+        z.avail_in = static_cast<uInt>(xml.size());
+        int resultado = Z_OK;
+        while (resultado == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef *>(saida.data());
+            z.avail_out = static_cast<uInt>(saida.size());
+            resultado = deflate(&z, Z_FINISH);
+            total += saida.size() - z.avail_out;
+        }
+    }
+    const double ms = relogio.nsecsElapsed() / 1e6;
+    deflateEnd(&z);
+    return {total, ms};
+}
+
+// ---- Through the window, against PostgreSQL through psqlODBC -------------------------------------
+
+// The notes and their contents in the point-of-sale tables of the test server (in a schema of
+// their own), written by the layer's array execution.
+void PrepararBanco(TPontoDeVendaDatabase &ABanco, const TNotasEmMemoria &ANotas)
+{
+    const std::shared_ptr<IOPXConnection> conexao = ABanco.Connect();
+    NewQuery(conexao)->SQL(QStringLiteral("insert into carvontel_empresa (id, nome) values ('%1', 'Loja')").arg(kEmpresa))->ExecSQL();
+    constexpr int kPorVez = 1000;
+    for (qsizetype inicio = 0; inicio < ANotas.Notas.size(); inicio += kPorVez) {
+        const auto notas = NewQuery(conexao);
+        const auto conteudos = NewQuery(conexao);
+        notas->SQL(QStringLiteral("insert into nfce_notaeletronica values (:idEmpresa, :rp, '1', :numeroNota, :dataEmissao, 10.5, "
+                                  ":chaveEletronica, 'AUTORIZADA', 'PRODUCAO', null, '', '')"));
+        conteudos->SQL(QStringLiteral("insert into nfce_notaeletronica_content values (:idEmpresa, :chaveEletronica, :xmlContent64)"));
+        const qsizetype fim = std::min(ANotas.Notas.size(), inicio + kPorVez);
+        for (qsizetype i = inicio; i < fim; ++i) {
+            const TNFCeUtilModeloNotaEletronica &nota = ANotas.Notas[i];
+            const int linha = static_cast<int>(i - inicio);
+            const int numero = static_cast<int>(nota.NumeroNota);
+            notas->AddBatchParam(linha, QStringLiteral("idEmpresa"), kEmpresa)
+                ->AddBatchParam(linha, QStringLiteral("rp"), QStringLiteral("RP%1").arg(numero))
+                ->AddBatchParam(linha, QStringLiteral("numeroNota"), numero)
+                ->AddBatchParam(linha, QStringLiteral("dataEmissao"), EncodeDate(2024, 1, 1 + numero % 28))
+                ->AddBatchParam(linha, QStringLiteral("chaveEletronica"), nota.ChaveEletronica);
+            conteudos->AddBatchParam(linha, QStringLiteral("idEmpresa"), kEmpresa)
+                ->AddBatchParam(linha, QStringLiteral("chaveEletronica"), nota.ChaveEletronica)
+                ->AddBatchParam(linha, QStringLiteral("xmlContent64"),
+                                TNFCeUtilDAONotaEletronicaContent::Base64Mime(ANotas.Xmls.value(nota.ChaveEletronica)));
+        }
+        notas->ExecSQL();
+        conteudos->ExecSQL();
+    }
+    NewQuery(conexao)->SQL(QStringLiteral("analyze nfce_notaeletronica"))->ExecSQL();
+    NewQuery(conexao)->SQL(QStringLiteral("analyze nfce_notaeletronica_content"))->ExecSQL();
+}
+
+// Events posted to the window's thread at a steady pace from another thread, as input arrives
+// while an action runs: how long the longest one waited to be handled.
+class TSonda final : public QObject
+{
+public:
+    using TRelogio = std::chrono::steady_clock;
+    static constexpr QEvent::Type kTipo = static_cast<QEvent::Type>(QEvent::User + 77);
+
+    class TEvento final : public QEvent
+    {
+    public:
+        TEvento()
+            : QEvent(kTipo)
+            , Postado(TRelogio::now())
+        {
+        }
+        TRelogio::time_point Postado;
+    };
+
+    void Iniciar()
+    {
+        FPior = 0;
+        FRecebidos = 0;
+        FParar = false;
+        FPostador = std::thread([this] {
+            while (!FParar) {
+                QCoreApplication::postEvent(this, new TEvento());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+
+    void Parar()
+    {
+        FParar = true;
+        FPostador.join();
+        QCoreApplication::removePostedEvents(this, kTipo);
+    }
+
+    double PiorMs() const { return FPior; }
+    int Recebidos() const { return FRecebidos; }
+
+protected:
+    bool event(QEvent *AEvento) override
+    {
+        if (AEvento->type() != kTipo)
+            return QObject::event(AEvento);
+        const double espera =
+            std::chrono::duration<double, std::milli>(TRelogio::now() - static_cast<TEvento *>(AEvento)->Postado).count();
+        FPior = std::max(FPior, espera);
+        ++FRecebidos;
+        return true;
+    }
+
+private:
+    std::thread FPostador;
+    std::atomic<bool> FParar{false};
+    double FPior = 0;
+    int FRecebidos = 0;
+};
+
+// Entries of an archive, by `unzip -Z1`; -1 when it cannot be listed.
+int Entradas(const QString &AArquivo)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), AArquivo});
+    if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0)
+        return -1;
+    return static_cast<int>(unzip.readAllStandardOutput().count('\n'));
+}
+
+double ZipMs(const QString &APastaXml, const QString &AArquivo)
+{
+    QFile::remove(AArquivo);
+    QProcess zip;
+    zip.setWorkingDirectory(APastaXml);
+    QElapsedTimer relogio;
+    relogio.start();
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), AArquivo, QStringLiteral(".")});
+    if (!zip.waitForFinished(-1) || zip.exitCode() != 0)
+        throw std::runtime_error("zip failed (is it installed?)");
+    return relogio.nsecsElapsed() / 1e6;
+}
+
+// One SELECT of every content of the period through the same driver, read whole.
+double SelectTudoMs(TPontoDeVendaDatabase &ABanco)
+{
+    const std::shared_ptr<IOPXConnection> odbc = ABanco.ConnectOdbc();
+    QElapsedTimer relogio;
+    relogio.start();
+    const std::unique_ptr<TOPXDataSet> conteudos =
+        NewQuery(odbc)
+            ->SQL(QStringLiteral("select chaveEletronica, xmlContent64 from nfce_notaeletronica_content where idEmpresa = :idEmpresa"))
+            ->AddParam(QStringLiteral("idEmpresa"), kEmpresa)
+            ->OpenDataSet();
+    const double ms = relogio.nsecsElapsed() / 1e6;
+    if (conteudos->IsEmpty())
+        throw std::runtime_error("no content read");
+    return ms;
+}
+
+struct TResultadoJanela
+{
+    QList<double> Cliques;
+    QList<double> Zips;
+    QList<double> Selects;
+    QList<double> SemJanela;
+    double LeiturasMs = 0;
+    double PiorEsperaMs = 0;
+    int EventosAtendidos = 0;
+    int LinhasNoMemo = 0;
+    int EntradasNoArquivo = 0;
+    const char *Teste = "not run";
+    QStringList Falhas;
+};
+
+TResultadoJanela MedirJanela(TPontoDeVendaDatabase &ABanco, const QString &APastaXml, const QString &APasta, int ARepeticoes)
+{
+    TResultadoJanela resultado;
+    TProgramFolder programa;
+    programa.WriteSettings("{}");
+    auto controller = TNFCeUtilController::New();
+    controller->Components()->Connection(TNFCeUtilComponentsConnection::New([&ABanco] { return ABanco.ConnectOdbc(); }));
+    {
+        TNFCeUtilViewMain janela(controller);
+        TNFCeUtilViewMain::TDialogos dialogos;
+        dialogos.EscolherPasta = [&APasta](QWidget *, const QString &) { return APasta; };
+        dialogos.Mensagem = [](QWidget *, const QString &) {};
+        dialogos.Erro = [&resultado](QWidget *, const QString &ATexto) { resultado.Falhas << ATexto; };
+        dialogos.Confirmar = [](QWidget *, const QString &) { return false; };
+        janela.Dialogos(dialogos);
+        janela.Controles().EdtDataInicio->setDate(QDate(2024, 1, 1));
+        janela.Controles().EdtDataFim->setDate(QDate(2024, 1, 31));
+        janela.show();
+        QCoreApplication::processEvents();
+        const QString arquivo = QDir(APasta).filePath(QStringLiteral("20240101_a_20240131.zip"));
+        TSonda sonda;
+        QElapsedTimer relogio;
+        for (int r = 0; r < ARepeticoes; ++r) {
+            QFile::remove(arquivo);
+            sonda.Iniciar();
+            relogio.restart();
+            janela.BtnBaixarXmlClick();
+            resultado.Cliques << relogio.nsecsElapsed() / 1e6;
+            sonda.Parar();
+            resultado.PiorEsperaMs = std::max(resultado.PiorEsperaMs, sonda.PiorMs());
+            resultado.EventosAtendidos += sonda.Recebidos();
+            resultado.Zips << ZipMs(APastaXml, QDir(APasta).filePath(QStringLiteral("zip.zip")));
+            resultado.Selects << SelectTudoMs(ABanco);
+            QCoreApplication::processEvents();
+        }
+        resultado.LinhasNoMemo = janela.Controles().MemoLog->document()->blockCount();
+        resultado.EntradasNoArquivo = Entradas(arquivo);
+        resultado.Teste = Testar(arquivo);
+
+        // The same download without the window: its log reaches no memo.
+        const std::shared_ptr<INFCeUtilComponentsLog> log = controller->Components()->Log();
+        log->OnLog([](const QString &) {});
+        const auto servico = controller->Service()->DownloadXml();
+        servico->IdEmpresa(kEmpresa)->DataInicio(EncodeDate(2024, 1, 1))->DataFim(EncodeDate(2024, 1, 31))->FileName(arquivo);
+        for (int r = 0; r < ARepeticoes; ++r) {
+            relogio.restart();
+            servico->Executar();
+            resultado.SemJanela << relogio.nsecsElapsed() / 1e6;
+        }
+        // And its reads alone.
+        const auto notas = controller->DAOFactory()->IdEmpresa(kEmpresa)->NotaEletronica();
+        const TNFCeUtilModeloNotaEletronicaList lista = notas->Listar(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31));
+        relogio.restart();
+        for (const TNFCeUtilModeloNotaEletronica &nota : lista)
+            notas->XmlStream(nota.ChaveEletronica);
+        resultado.LeiturasMs = relogio.nsecsElapsed() / 1e6;
+    }
+    return resultado;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int totalNotas = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kNotasPadrao;
+    const int cliques = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -441,5 +700,57 @@ int main(int argc, char **argv)
     const double medianaZip = Mediana(temposZip);
     std::printf("time, median of %d: download %.0f ms, zip -q -r %.0f ms, ratio %.2fx (goal <= 1.5)\n", kRepeticoes, mediana,
                 medianaZip, mediana / medianaZip);
-    return std::strcmp(teste, "FAILED") == 0 ? 1 : 0;
+    // The quickest of three passes at each level.
+    QStringList niveis;
+    const qint64 maximo = Deflate(*dao->FNotas, Z_BEST_COMPRESSION).first;
+    for (const int nivel : {9, 6, 4, 1}) {
+        auto [bytes, ms] = Deflate(*dao->FNotas, nivel);
+        for (int passe = 1; passe < 3; ++passe)
+            ms = std::min(ms, Deflate(*dao->FNotas, nivel).second);
+        niveis << QStringLiteral("%1: %2 MB %3%4% in %5 ms")
+                      .arg(nivel)
+                      .arg(Mb(bytes), 0, 'f', 2)
+                      .arg(bytes >= maximo ? QStringLiteral("+") : QString())
+                      .arg(100.0 * static_cast<double>(bytes - maximo) / static_cast<double>(maximo), 0, 'f', 1)
+                      .arg(ms, 0, 'f', 0);
+    }
+    std::printf("deflate of the notes by level (size against level 9, time): %s\n", qPrintable(niveis.join(QStringLiteral("; "))));
+    std::fflush(stdout);
+    bool falhou = std::strcmp(teste, "FAILED") == 0;
+
+    TPontoDeVendaDatabase banco;
+    try {
+        banco.Connect();
+    } catch (const Exception &e) {
+        std::printf("window run skipped: the PostgreSQL test server does not answer (scripts/pg-test-server start): %s\n",
+                    qPrintable(e.Message()));
+        return falhou ? 1 : 0;
+    }
+    try {
+        PrepararBanco(banco, *dao->FNotas);
+        const TResultadoJanela janela = MedirJanela(banco, pastaXml, pasta.path(), cliques);
+        const double clique = Mediana(janela.Cliques);
+        const double zip = Mediana(janela.Zips);
+        QStringList cliquesTexto;
+        for (const double ms : janela.Cliques)
+            cliquesTexto << QString::number(ms, 'f', 0);
+        std::printf("window, PostgreSQL through psqlODBC, median of %d clicks (%s ms): \"Baixar Xml\" %.0f ms = %.2f ms a note; "
+                    "zip -q -r %.0f ms, ratio %.2fx (goal <= 4); one SELECT of every content %.0f ms\n",
+                    static_cast<int>(janela.Cliques.size()), qPrintable(cliquesTexto.join(QStringLiteral(", "))), clique,
+                    clique / totalNotas, zip, clique / zip, Mediana(janela.Selects));
+        std::printf("the same download without the window, median of %d: %.0f ms = %.2f ms a note\n",
+                    static_cast<int>(janela.SemJanela.size()), Mediana(janela.SemJanela), Mediana(janela.SemJanela) / totalNotas);
+        std::printf("its reads of the XML alone: %.0f ms = %.2f ms a note\n", janela.LeiturasMs, janela.LeiturasMs / totalNotas);
+        std::printf("window: worst wait of an event posted during the clicks %.0f ms (goal <= 1000), %d events handled; "
+                    "memo lines %d, archive entries %d, unzip -t: %s\n",
+                    janela.PiorEsperaMs, janela.EventosAtendidos, janela.LinhasNoMemo, janela.EntradasNoArquivo, janela.Teste);
+        for (const QString &falha : janela.Falhas)
+            std::printf("window: failure shown: %s\n", qPrintable(falha));
+        falhou = falhou || !janela.Falhas.isEmpty() || std::strcmp(janela.Teste, "FAILED") == 0
+                 || janela.EntradasNoArquivo != totalNotas;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "window run failed: %s\n", e.what());
+        falhou = true;
+    }
+    return falhou ? 1 : 0;
 }

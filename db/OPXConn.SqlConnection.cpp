@@ -294,6 +294,7 @@ void TOPXSqlConnection::Open()
             throw EDatabaseError(Format("Cannot connect to the database %s: %s", FConnectionName, text));
         }
         FTxDepth = 0;
+        ++FLinkSerial;
         return;
     }
     const TOPXDriverConn engine = Engine();
@@ -323,6 +324,7 @@ void TOPXSqlConnection::Open()
         throw EDatabaseError(Format("Cannot connect to the %s database: %s", OPXDriverConnToString(engine), text));
     }
     FTxDepth = 0;
+    ++FLinkSerial;
 }
 
 void TOPXSqlConnection::Configure(TOPXDriverConn AEngine, const QString &AQtDriver)
@@ -440,6 +442,7 @@ void TOPXSqlConnection::EndForgottenFirebirdTransaction()
             attachment = query.value(0).toLongLong();
     }
     FDatabase.close();
+    ++FLinkSerial;
     if (!FDatabase.open() || attachment < 0)
         return;
     QSqlQuery query(FDatabase);

@@ -114,6 +114,9 @@ public:
     void BeforeStatement();
 
     QSqlDatabase &Database() { return FDatabase; }
+    // Which link to the server the connection is on: a number that changes whenever a link is made,
+    // so that a statement prepared on one link is never run on the next.
+    quint64 LinkSerial() const { return FLinkSerial; }
     const QString &ConnectionName() const { return FConnectionName; }
 
     // Raises EDatabaseError with the engine's own text for a failure on this connection (of the
@@ -148,6 +151,7 @@ private:
     // The Qt connection was given, not made here (see the second constructor).
     bool FAdopted = false;
     int FTxDepth = 0;
+    quint64 FLinkSerial = 0;
     // The open transaction (its outermost level) is the layer's own, not the caller's.
     bool FLayerTransaction = false;
     // Levels of a caller's transaction that the loss of the link cut and the caller has not ended

@@ -116,6 +116,55 @@ bool IsValidUtf8(const QByteArray &bytes)
     return true;
 }
 
+namespace
+{
+// The value of each Base64 character; -1 for every other one.
+struct TBase64Values
+{
+    qint8 Values[128];
+    constexpr TBase64Values()
+        : Values{}
+    {
+        for (int c = 0; c < 128; ++c)
+            Values[c] = -1;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            Values[c] = static_cast<qint8>(c - 'A');
+        for (int c = 'a'; c <= 'z'; ++c)
+            Values[c] = static_cast<qint8>(c - 'a' + 26);
+        for (int c = '0'; c <= '9'; ++c)
+            Values[c] = static_cast<qint8>(c - '0' + 52);
+        Values[int('+')] = 62;
+        Values[int('/')] = 63;
+    }
+};
+constexpr TBase64Values Base64Values;
+} // namespace
+
+QByteArray FromBase64Text(QStringView text)
+{
+    QByteArray result(text.size() * 3 / 4, Qt::Uninitialized);
+    char *out = result.data();
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 128)
+            continue;
+        const int value = Base64Values.Values[unit];
+        if (value < 0)
+            continue;
+        buffer = (buffer << 6) | quint32(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *out++ = char(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    result.truncate(out - result.constData());
+    return result;
+}
+
 QStringList SplitString(const QString &text, const QString &delimiters)
 {
     QStringList parts;

@@ -19,5 +19,10 @@ QString AnsiDecode(const QByteArray &bytes);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(const QByteArray &bytes);
 
+// The bytes of Base64 text, read as QByteArray::fromBase64 reads the text's Latin-1 bytes: every
+// character outside the alphabet (line breaks, "=", anything beyond ASCII) is skipped. One pass
+// over the text, without the Latin-1 copy: a note's XML is decoded this way for every note read.
+QByteArray FromBase64Text(QStringView text);
+
 // Splits at any of the delimiter characters, keeping empty pieces.
 QStringList SplitString(const QString &text, const QString &delimiters);

@@ -5,12 +5,15 @@
 #include "app/NFCeUtil.Resources.h"
 #include "db/OPXConn.DataSet.h"
 #include "db/OPXConn.Model.Factory.h"
+#include "db/OPXConn.Model.Firedac.Connection.h"
 #include "platform/Application.h"
 #include "tests/support/PgTestServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,8 @@ public:
             } catch (...) {
             }
         }
+        for (const QString &nome : FOdbc)
+            QSqlDatabase::removeDatabase(nome);
     }
 
     // A new connected connection with the schema as its search path.
@@ -75,6 +80,27 @@ public:
             CreateTables();
         }
         NewQuery(connection)->SQL(QStringLiteral("set search_path to %1").arg(FSchema))->ExecSQL();
+        return connection;
+    }
+
+    // A new connection through Qt's ODBC driver, as the utility reaches its SQL Server, to the same
+    // tables through psqlODBC (package odbc-postgresql). The schema is set by the driver at every
+    // connect, so a link made anew finds the tables too. Everything using it must be gone before
+    // this object.
+    std::shared_ptr<IOPXConnection> ConnectOdbc()
+    {
+        if (!FConnection)
+            Connect();
+        const QString nome = QStringLiteral("%1_odbc_%2").arg(FSchema).arg(FOdbc.size());
+        FOdbc << nome;
+        QSqlDatabase odbc = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome);
+        odbc.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;"
+                                            "ConnSettings={set search_path to %5};")
+                                 .arg(PgTestServer::Host())
+                                 .arg(PgTestServer::Port())
+                                 .arg(PgTestServer::Database(), PgTestServer::User(), FSchema));
+        auto connection = TOPXConnModelFiredacConnection::New(odbc);
+        connection->Connect();
         return connection;
     }
 
@@ -110,4 +136,5 @@ private:
 
     QString FSchema;
     std::shared_ptr<IOPXConnection> FConnection;
+    QStringList FOdbc;
 };

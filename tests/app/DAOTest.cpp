@@ -2,6 +2,7 @@
 
 #include "app/NFCeUtil.Components.Connection.h"
 #include "app/NFCeUtil.DAO.Factory.h"
+#include "app/NFCeUtil.DAO.NotaEletronica.h"
 #include "app/NFCeUtil.DAO.NotaEletronicaContent.h"
 #include "platform/Exceptions.h"
 
@@ -226,4 +227,80 @@ TEST_F(NFCeUtilDAOTest, DeadLetterThatIsNotAnObjectStopsTheListing)
     Mensagem(kEmpresa, QStringLiteral(R"({"chaveEletronica":"1"})"));
     Mensagem(kEmpresa, QStringLiteral("[1, 2]"));
     EXPECT_THROW(FFactory->MensagemMorta()->Listar(), EInvalidCast);
+}
+
+// Stored content that reads as blank text gives no stream, whatever its encoding; anything else
+// gives its bytes.
+TEST_F(NFCeUtilDAOTest, XmlStreamOfBlankContentIsNone)
+{
+    const struct
+    {
+        QByteArray Bytes;
+        bool EmBranco;
+    } casos[] = {
+        {QByteArrayLiteral(" \t\x01\x1f "), true},
+        {QByteArrayLiteral("\xEF\xBB\xBF  "), true},
+        {QByteArrayLiteral("\xFF\xFE \x00\t\x00"), true},
+        {QByteArrayLiteral("\xFE\xFF\x00 "), true},
+        {QByteArrayLiteral("\x7F"), false},
+        {QByteArrayLiteral(" \xC2\xA0 "), false},
+        {QByteArrayLiteral("\xA0"), false},
+        {QByteArrayLiteral("\xEF\xBB\xBF<a/>"), false},
+        {QByteArrayLiteral("\xFF\xFE<\x00/\x00>\x00"), false},
+        {QByteArrayLiteral(" <a/> "), false},
+    };
+    auto notas = FFactory->NotaEletronica();
+    int numero = 0;
+    for (const auto &caso : casos) {
+        ++numero;
+        FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', '%3')")
+                           .arg(kEmpresa, Chave(numero), QString::fromLatin1(caso.Bytes.toBase64())));
+        const std::optional<QByteArray> xml = notas->XmlStream(Chave(numero));
+        EXPECT_EQ(!xml.has_value(), caso.EmBranco) << "case " << numero;
+        if (xml) {
+            EXPECT_EQ(*xml, caso.Bytes) << "case " << numero;
+        }
+    }
+}
+
+// Through Qt's ODBC driver, the one the utility reaches its SQL Server with, a note's XML is read by
+// one statement prepared once and run again for each key, as long as the link it was prepared on
+// lasts; a link made anew gets it prepared again.
+TEST_F(NFCeUtilDAOTest, XmlReadOverOdbcIsPreparedOncePerLink)
+{
+    auto components = TNFCeUtilComponents::New();
+    components->Connection(TNFCeUtilComponentsConnection::New([this] { return FDatabase.ConnectOdbc(); }));
+    auto notas = std::make_shared<TNFCeUtilDAONotaEletronica>(components);
+    auto content = FFactory->NotaEletronicaContent();
+    QStringList xmls;
+    for (int numero = 1; numero <= 4; ++numero) {
+        xmls << QStringLiteral("<NFe n=\"%1\">%2</NFe>").arg(numero).arg(QStringLiteral("São João ").repeated(500 * numero));
+        content->Salvar(Chave(numero), xmls.last());
+    }
+    FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', null)").arg(kEmpresa, Chave(5)));
+    notas->IdEmpresa(kEmpresa);
+
+    // Found, missing and NULL content, as the statement of the layer reads them.
+    EXPECT_EQ(notas->XmlContent(Chave(1)), xmls[0]);
+    EXPECT_EQ(*notas->XmlStream(Chave(2)), xmls[1].toUtf8());
+    EXPECT_FALSE(notas->XmlStream(Chave(9)).has_value());
+    EXPECT_EQ(notas->XmlContent(Chave(5)), QString());
+    EXPECT_EQ(notas->IdEmpresa(kOutra)->XmlContent(Chave(1)), QString()) << "the company is a value of the statement";
+    notas->IdEmpresa(kEmpresa);
+    EXPECT_EQ(notas->PreparacoesLeituraXml(), 1);
+
+    // The link closed and made anew between two reads.
+    components->Connection()->Connection()->Disconnect();
+    EXPECT_EQ(notas->XmlContent(Chave(3)), xmls[2]);
+    EXPECT_EQ(notas->PreparacoesLeituraXml(), 2);
+
+    // The server ends the session: that read fails with the driver's text; the next one reconnects.
+    auto pid = NewQuery(components->Connection()->Connection())->SQL(QStringLiteral("select pg_backend_pid() as pid"))->OpenDataSet();
+    const int backend = pid->FieldByName(QStringLiteral("pid")).AsInteger();
+    FDatabase.Exec(QStringLiteral("select pg_terminate_backend(%1)").arg(backend));
+    EXPECT_THROW(notas->XmlContent(Chave(4)), EDatabaseError);
+    EXPECT_EQ(notas->XmlContent(Chave(4)), xmls[3]);
+    EXPECT_EQ(notas->PreparacoesLeituraXml(), 3);
+    EXPECT_EQ(notas->XmlContent(Chave(1)), xmls[0]);
+    EXPECT_EQ(notas->PreparacoesLeituraXml(), 3);
 }

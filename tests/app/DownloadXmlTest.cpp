@@ -291,3 +291,45 @@ TEST_F(NFCeUtilDownloadXmlTest, ARunStartedWhileAnotherRunsLeavesBothWhole)
         EXPECT_EQ((*entradas)[1].Dados, "<b/>");
     }
 }
+
+TEST_F(NFCeUtilDownloadXmlTest, AKeyTooLongForAnEntryNameIsLeftOutAndTheRestWritten)
+{
+    // A zip entry's name holds at most 65 535 bytes: the key and ".xml", in UTF-8.
+    const struct
+    {
+        QString Chave;
+        bool Entra;
+    } casos[] = {
+        {QString(65531, QLatin1Char('a')), true},
+        {QString(65532, QLatin1Char('b')), false},
+        {QString(32765, QChar(0xE7)) + QLatin1Char('c'), true},
+        {QString(32766, QChar(0xE7)), false},
+        {QString(200000, QLatin1Char('d')), false},
+        {Chave(7), true},
+    };
+    int numero = 1;
+    for (const auto &caso : casos) {
+        Nota({.Numero = numero, .Chave = caso.Chave});
+        Conteudo(caso.Chave, QStringLiteral("<nota n=\"%1\"/>").arg(numero).toUtf8());
+        ++numero;
+    }
+
+    FDownload->Executar();
+
+    const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+    ASSERT_TRUE(entradas);
+    QList<std::pair<QString, QByteArray>> lidas;
+    for (const TEntrada &entrada : *entradas)
+        lidas.append({entrada.Nome, entrada.Dados});
+    QList<std::pair<QString, QByteArray>> esperadas;
+    numero = 1;
+    for (const auto &caso : casos) {
+        if (caso.Entra)
+            esperadas.append({caso.Chave + QStringLiteral(".xml"), QStringLiteral("<nota n=\"%1\"/>").arg(numero).toUtf8()});
+        const QString foraDoArquivo = QStringLiteral("Xml %1 deixado fora do arquivo: a chave não serve de nome de arquivo").arg(caso.Chave);
+        EXPECT_EQ(FLog.contains(foraDoArquivo), !caso.Entra) << "note " << numero;
+        ++numero;
+    }
+    EXPECT_TRUE(lidas == esperadas) << lidas.size() << " entries";
+    EXPECT_EQ(FLog.last(), QStringLiteral("Salvando arquivo em %1").arg(FArquivo));
+}

@@ -33,9 +33,9 @@ protected:
                                       "10, 'k1', 'AUTORIZADA', 'PRODUCAO', null, '', '')").arg(kEmpresa));
         FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', 'k1', '%2')")
                            .arg(kEmpresa, QString::fromLatin1(QByteArray("<NFe/>").toBase64())));
-        auto controller = TNFCeUtilController::New();
-        controller->Components()->Connection(TNFCeUtilComponentsConnection::New([this] { return FDatabase.Connect(); }));
-        FJanela = std::make_unique<TNFCeUtilViewMain>(controller);
+        FController = TNFCeUtilController::New();
+        FController->Components()->Connection(TNFCeUtilComponentsConnection::New([this] { return FDatabase.Connect(); }));
+        FJanela = std::make_unique<TNFCeUtilViewMain>(FController);
         TNFCeUtilViewMain::TDialogos dialogos;
         dialogos.EscolherPasta = [this](QWidget *, const QString &) { return FPastaEscolhida; };
         dialogos.Mensagem = [this](QWidget *, const QString &ATexto) { FMensagens << ATexto; };
@@ -49,6 +49,7 @@ protected:
     void TearDown() override
     {
         FJanela.reset();
+        FController.reset();
         SetNowFunction({});
     }
 
@@ -61,6 +62,7 @@ protected:
 
     TProgramFolder FPasta;
     TPontoDeVendaDatabase FDatabase;
+    std::shared_ptr<INFCeUtilController> FController;
     std::unique_ptr<TNFCeUtilViewMain> FJanela;
     QString FPastaEscolhida;
     QStringList FMensagens;
@@ -220,4 +222,65 @@ TEST_F(NFCeUtilViewMainTest, ZeqActionsLogOnTheirTabAndRestoreTheButtons)
     FPastaEscolhida = FPasta.Path();
     FJanela->BtnBaixarXmlClick();
     EXPECT_FALSE(Ui().MemoLog->toPlainText().isEmpty());
+}
+
+// Every line logged reaches the memo, in order, however fast the lines come; the window's pending
+// events (input, repaints) run when a line comes at least the interval after they last ran, never
+// more often, and the lines that came in between show at that moment in one go.
+TEST_F(NFCeUtilViewMainTest, LogLinesAllReachTheMemoWhileEventsRunAtABoundedRate)
+{
+    qint64 agora = 5000;
+    int processados = 0;
+    FJanela->BombaDeEventos(TNFCeUtilViewBombaDeEventos([&agora] { return agora; }, [&processados] { ++processados; }));
+    const std::shared_ptr<INFCeUtilComponentsLog> log = FController->Components()->Log();
+    const auto memo = [this] { return Ui().MemoLog->toPlainText(); };
+
+    // A burst at one instant: the first line shows and lets the events run; the others wait.
+    QStringList esperadas;
+    for (int i = 1; i <= 2000; ++i) {
+        log->Log(QStringLiteral("Baixando XML nota %d de %d."), i, 2000);
+        esperadas << QStringLiteral("Baixando XML nota %1 de 2000.").arg(i);
+    }
+    EXPECT_EQ(processados, 1);
+    EXPECT_EQ(memo(), esperadas.first());
+
+    // Time between two lines, and whether the second lets the events run.
+    const struct
+    {
+        qint64 Passados;
+        int Processa;
+    } casos[] = {{1, 0}, {48, 0}, {1, 1}, {0, 0}, {49, 0}, {2, 1}, {3600000, 1}, {50, 1}, {10, 0}};
+    for (const auto &caso : casos) {
+        const int antes = processados;
+        agora += caso.Passados;
+        log->Log(QStringLiteral("linha %d"), static_cast<int>(caso.Passados));
+        esperadas << QStringLiteral("linha %1").arg(caso.Passados);
+        EXPECT_EQ(processados - antes, caso.Processa) << caso.Passados << " ms later";
+        if (caso.Processa) {
+            EXPECT_EQ(memo(), esperadas.join(QLatin1Char('\n'))) << "every line so far, in order";
+        }
+    }
+    // A line left waiting shows once the event loop runs again, whatever the clock says.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memo() == esperadas.join(QLatin1Char('\n')); }, 60000));
+    EXPECT_EQ(Ui().MemoLog->document()->blockCount(), esperadas.size());
+
+    // An action's lines are all in its memo when it ends, and before any message shows; the rate
+    // is the same for the second tab.
+    const int antes = processados;
+    FJanela->BtnIntegrarZeqClick();
+    EXPECT_EQ(Ui().MemoLogZeq->toPlainText().split(QLatin1Char('\n')).size(), 3);
+    EXPECT_EQ(processados, antes) << "no time passed since the events last ran";
+    QString memoNaMensagem;
+    TNFCeUtilViewMain::TDialogos dialogos;
+    dialogos.EscolherPasta = [this](QWidget *, const QString &) { return FPasta.Path(); };
+    dialogos.Mensagem = [&](QWidget *, const QString &) { memoNaMensagem = memo(); };
+    dialogos.Erro = [this](QWidget *, const QString &ATexto) { FErros << ATexto; };
+    FJanela->Dialogos(dialogos);
+    FJanela->BtnBaixarXmlClick();
+    EXPECT_TRUE(memoNaMensagem.startsWith(QStringLiteral("Carregando notas do período\n"))) << memoNaMensagem.toStdString();
+    EXPECT_TRUE(memoNaMensagem.endsWith(QStringLiteral("Salvando arquivo em %1").arg(QDir(FPasta.Path()).filePath(
+        QStringLiteral("20251201_a_20251231.zip")))))
+        << memoNaMensagem.toStdString();
+    EXPECT_EQ(processados, antes);
+    EXPECT_TRUE(FErros.isEmpty()) << FErros.join(QLatin1Char('\n')).toStdString();
 }

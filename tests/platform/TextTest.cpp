@@ -30,6 +30,35 @@ TEST(TextTest, Utf8Validity)
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xed\xa0\x80"))); // a surrogate
 }
 
+// Read exactly as Qt reads the text's Latin-1 bytes, whatever the text holds.
+TEST(TextTest, FromBase64TextReadsAsQtDoes)
+{
+    const QByteArray bytes = QByteArrayLiteral("<NFe>\x00\x01\xfe\xff Ação</NFe>").repeated(7);
+    QString mime;
+    const QString base64 = QString::fromLatin1(bytes.toBase64());
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        mime += (i ? QStringLiteral("\r\n") : QString()) + base64.mid(i, 76);
+    const QString casos[] = {
+        QString(),
+        QStringLiteral("="),
+        QStringLiteral("QQ"),
+        QStringLiteral("QQ=="),
+        QStringLiteral("QUJD"),
+        QStringLiteral("QU=JD"),
+        QStringLiteral("Q U\tJ\nD\r\n"),
+        QStringLiteral("QUJ-_D"),
+        QStringLiteral("QUJ\u00e7D\u20ac\U0001F600RA"),
+        QStringLiteral("\u00ff\u0080QUJD"),
+        base64,
+        mime,
+        mime.left(mime.size() - 3),
+        QString::fromLatin1(QByteArray::fromHex("00017f80ff41424344")),
+    };
+    for (const QString &caso : casos)
+        EXPECT_EQ(FromBase64Text(caso), QByteArray::fromBase64(caso.toLatin1())) << caso.toStdString();
+    EXPECT_EQ(FromBase64Text(mime), bytes);
+}
+
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 
