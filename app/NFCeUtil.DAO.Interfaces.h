@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
     virtual QString XmlContent(const QString &AChaveEletronica) = 0;
     // The note's XML bytes; none when the XML is missing or blank.
     virtual std::optional<QByteArray> XmlStream(const QString &AChaveEletronica) = 0;
+    // The stored XML of these notes of the company, read in one statement for the XmlStream calls
+    // that follow (one round trip to the server for many notes instead of one each). Only a
+    // speed-up: XmlStream gives what it gives without it.
+    virtual void AnteciparXml(const QStringList &AChavesEletronicas) { (void)AChavesEletronicas; }
 };
 
 class INFCeUtilDAONotaEletronicaContent

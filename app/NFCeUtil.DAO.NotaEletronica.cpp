@@ -6,6 +6,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -107,6 +108,35 @@ std::optional<TNFCeUtilModeloNotaEletronica> TNFCeUtilDAONotaEletronica::DataSet
     return nota;
 }
 
+void TNFCeUtilDAONotaEletronica::AnteciparXml(const QStringList &AChavesEletronicas)
+{
+    FAntecipados.clear();
+    FAntecipadosEmpresa = FIdEmpresa;
+    if (AChavesEletronicas.isEmpty())
+        return;
+    auto query = Query();
+    query->SQL(QStringLiteral("select chaveEletronica, xmlContent64 from nfce_notaeletronica_content"))
+        ->SQL(QStringLiteral("where idEmpresa = :idEmpresa"))
+        ->AddParam(QStringLiteral("idEmpresa"), FIdEmpresa);
+    QStringList marcas;
+    for (int i = 0; i < AChavesEletronicas.size(); ++i) {
+        const QString nome = QStringLiteral("c%1").arg(i);
+        marcas << QLatin1Char(':') + nome;
+        query->AddParam(nome, AChavesEletronicas[i]);
+    }
+    query->SQL(QStringLiteral("and chaveEletronica in (%1)").arg(marcas.join(QStringLiteral(", "))));
+    const std::unique_ptr<TOPXDataSet> dataSet = query->OpenDataSet();
+    // Only a key exactly as asked for is kept: the server may match keys more loosely (SQL Server's
+    // collations ignore letter case and trailing blanks), and such a key goes on to its own read,
+    // which finds what it always found. The first row of a key counts, as in that read.
+    const QSet<QString> pedidas(AChavesEletronicas.cbegin(), AChavesEletronicas.cend());
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+        const QString chave = dataSet->FieldByName(QStringLiteral("chaveEletronica")).AsString();
+        if (pedidas.contains(chave) && !FAntecipados.contains(chave))
+            FAntecipados.insert(chave, dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString());
+    }
+}
+
 QString TNFCeUtilDAONotaEletronica::Conteudo64(const QString &AChaveEletronica)
 {
     // The connection component reconnects a link that was lost since the last statement.
@@ -170,13 +200,21 @@ QString TNFCeUtilDAONotaEletronica::Conteudo64Preparado(const std::shared_ptr<IO
     }
 }
 
-QByteArray TNFCeUtilDAONotaEletronica::XmlBytes(const QString &AChaveEletronica)
+namespace
 {
-    const QString content64 = Conteudo64(AChaveEletronica);
+// The stored XML's bytes, decoded from Base64, without line breaks.
+QByteArray BytesDoConteudo(const QString &AConteudo64)
+{
     // Line breaks inside the Base64 are skipped by the decoder.
-    QByteArray bytes = FromBase64Text(content64);
+    QByteArray bytes = FromBase64Text(AConteudo64);
     bytes.replace('\n', QByteArray()).replace('\r', QByteArray());
     return bytes;
+}
+} // namespace
+
+QByteArray TNFCeUtilDAONotaEletronica::XmlBytes(const QString &AChaveEletronica)
+{
+    return BytesDoConteudo(Conteudo64(AChaveEletronica));
 }
 
 QString TNFCeUtilDAONotaEletronica::XmlContent(const QString &AChaveEletronica)
@@ -201,7 +239,9 @@ bool XmlEmBranco(const QByteArray &ABytes)
 
 std::optional<QByteArray> TNFCeUtilDAONotaEletronica::XmlStream(const QString &AChaveEletronica)
 {
-    const QByteArray bytes = XmlBytes(AChaveEletronica);
+    // What AnteciparXml read for this key, taken once; a key it did not find is read on its own.
+    const bool antecipado = FAntecipadosEmpresa == FIdEmpresa && FAntecipados.contains(AChaveEletronica);
+    const QByteArray bytes = antecipado ? BytesDoConteudo(FAntecipados.take(AChaveEletronica)) : XmlBytes(AChaveEletronica);
     if (XmlEmBranco(bytes))
         return std::nullopt;
     return bytes;

@@ -3,6 +3,8 @@
 #include "app/NFCeUtil.DAO.Base.h"
 #include "app/NFCeUtil.DAO.Interfaces.h"
 
+#include <QHash>
+
 // The per-note XML read goes out many times in a row (a month's download reads every note): where
 // the driver prepares statements (ODBC, the utility's SQL Server), it is prepared once and run
 // again for each key while the link it was prepared on lasts, instead of being prepared, described
@@ -22,6 +24,7 @@ public:
     TNFCeUtilModeloNotaEletronicaList ListarAutorizadas(TDateTime ADataInicio, TDateTime ADataFim) override;
     QString XmlContent(const QString &AChaveEletronica) override;
     std::optional<QByteArray> XmlStream(const QString &AChaveEletronica) override;
+    void AnteciparXml(const QStringList &AChavesEletronicas) override;
 
     // How many times the per-note XML read was prepared: once per link it runs on.
     int PreparacoesLeituraXml() const { return FPreparacoes; }
@@ -41,6 +44,10 @@ private:
     struct TLeituraPreparada;
 
     QString FIdEmpresa;
+    // What AnteciparXml read: the stored Base64 text by key, of the company FAntecipadosEmpresa;
+    // each is taken by the one XmlStream call it was read for.
+    QHash<QString, QString> FAntecipados;
+    QString FAntecipadosEmpresa;
     std::unique_ptr<TLeituraPreparada> FLeitura;
     int FPreparacoes = 0;
 };

@@ -17,6 +17,8 @@ namespace
 // The quickest level: on NFC-e notes (signatures, certificates and digests that do not compress)
 // it costs under 3% in size against the highest, and deflate is a good part of a download's time.
 constexpr int kNivelDeflate = Z_BEST_SPEED;
+// Notes whose XML is read in one statement.
+constexpr int kNotasPorLeitura = 200;
 
 // What the archive writer's result code means, in words.
 QString CausaZip(int AResultado)
@@ -383,9 +385,31 @@ void TNFCeUtilServiceDownloadXml::AdicionarXmls(const QString &AIdEmpresa, const
 {
     const std::shared_ptr<INFCeUtilComponentsLog> log = FComponents->Log();
     const int total = static_cast<int>(ANotas.size());
+    // What was read ahead and not taken (a run that failed) is let go, never read by a later action.
+    struct TDescartarAntecipados
+    {
+        TNFCeUtilServiceDownloadXml &Servico;
+        const QString &IdEmpresa;
+        ~TDescartarAntecipados()
+        {
+            try {
+                Servico.FDAO->IdEmpresa(IdEmpresa)->NotaEletronica()->AnteciparXml({});
+            } catch (...) {
+                // Letting go cannot fail in a way that matters more than the run's own outcome.
+            }
+        }
+    } descartar{*this, AIdEmpresa};
     for (int i = 0; i < total; ++i) {
         const QString &chave = ANotas[i].ChaveEletronica;
         log->Log(QStringLiteral("Baixando XML nota %d de %d."), i + 1, total);
+        // The XML of the next notes in one statement: a round trip to the server per note was most
+        // of a month's download.
+        if (i % kNotasPorLeitura == 0) {
+            QStringList chaves;
+            for (int j = i; j < std::min(total, i + kNotasPorLeitura); ++j)
+                chaves << ANotas[j].ChaveEletronica;
+            FDAO->IdEmpresa(AIdEmpresa)->NotaEletronica()->AnteciparXml(chaves);
+        }
         // The company is set for each read: the factory is shared with whatever runs meanwhile.
         const std::optional<QByteArray> xml = FDAO->IdEmpresa(AIdEmpresa)->NotaEletronica()->XmlStream(chave);
         if (!xml)

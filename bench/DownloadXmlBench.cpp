@@ -536,6 +536,7 @@ struct TResultadoJanela
     QList<double> Selects;
     QList<double> SemJanela;
     double LeiturasMs = 0;
+    double LeiturasUmaAUmaMs = 0;
     double PiorEsperaMs = 0;
     int EventosAtendidos = 0;
     int LinhasNoMemo = 0;
@@ -593,13 +594,25 @@ TResultadoJanela MedirJanela(TPontoDeVendaDatabase &ABanco, const QString &APast
             servico->Executar();
             resultado.SemJanela << relogio.nsecsElapsed() / 1e6;
         }
-        // And its reads alone.
+        // And its reads alone: read ahead in statements of 200 notes as the download reads them,
+        // and one statement per note.
         const auto notas = controller->DAOFactory()->IdEmpresa(kEmpresa)->NotaEletronica();
         const TNFCeUtilModeloNotaEletronicaList lista = notas->Listar(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31));
         relogio.restart();
+        for (qsizetype i = 0; i < lista.size(); ++i) {
+            if (i % 200 == 0) {
+                QStringList chaves;
+                for (qsizetype j = i; j < std::min(lista.size(), i + 200); ++j)
+                    chaves << lista[j].ChaveEletronica;
+                notas->AnteciparXml(chaves);
+            }
+            notas->XmlStream(lista[i].ChaveEletronica);
+        }
+        resultado.LeiturasMs = relogio.nsecsElapsed() / 1e6;
+        relogio.restart();
         for (const TNFCeUtilModeloNotaEletronica &nota : lista)
             notas->XmlStream(nota.ChaveEletronica);
-        resultado.LeiturasMs = relogio.nsecsElapsed() / 1e6;
+        resultado.LeiturasUmaAUmaMs = relogio.nsecsElapsed() / 1e6;
     }
     return resultado;
 }
@@ -740,7 +753,8 @@ int main(int argc, char **argv)
                     clique / totalNotas, zip, clique / zip, Mediana(janela.Selects));
         std::printf("the same download without the window, median of %d: %.0f ms = %.2f ms a note\n",
                     static_cast<int>(janela.SemJanela.size()), Mediana(janela.SemJanela), Mediana(janela.SemJanela) / totalNotas);
-        std::printf("its reads of the XML alone: %.0f ms = %.2f ms a note\n", janela.LeiturasMs, janela.LeiturasMs / totalNotas);
+        std::printf("its reads of the XML alone: %.0f ms = %.2f ms a note (one statement per note: %.0f ms)\n",
+                    janela.LeiturasMs, janela.LeiturasMs / totalNotas, janela.LeiturasUmaAUmaMs);
         std::printf("window: worst wait of an event posted during the clicks %.0f ms (goal <= 1000), %d events handled; "
                     "memo lines %d, archive entries %d, unzip -t: %s\n",
                     janela.PiorEsperaMs, janela.EventosAtendidos, janela.LinhasNoMemo, janela.EntradasNoArquivo, janela.Teste);

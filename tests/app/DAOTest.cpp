@@ -177,6 +177,40 @@ TEST_F(NFCeUtilDAOTest, XmlContentSavedAndReadBack)
     EXPECT_EQ(FFactory->NotaEletronica()->XmlContent(Chave(1)), QString());
 }
 
+TEST_F(NFCeUtilDAOTest, XmlReadAheadGivesWhatEachReadGives)
+{
+    auto content = FFactory->NotaEletronicaContent();
+    auto notas = FFactory->NotaEletronica();
+    content->Salvar(Chave(1), QStringLiteral("<um/>"));
+    content->Salvar(Chave(2), QStringLiteral(" \r\n "));
+    FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', null)").arg(kEmpresa, Chave(3)));
+    FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', '%3')")
+                       .arg(kOutra, Chave(4), QString::fromLatin1(QByteArray("<outra/>").toBase64())));
+    content->Salvar(Chave(5), QStringLiteral("<cinco/>"));
+
+    // Blank, NULL, missing and another company's content come out as the single reads give them.
+    notas->AnteciparXml({Chave(1), Chave(2), Chave(3), Chave(4), Chave(9)});
+    EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<um/>"));
+    EXPECT_FALSE(notas->XmlStream(Chave(2)).has_value());
+    EXPECT_FALSE(notas->XmlStream(Chave(3)).has_value());
+    EXPECT_FALSE(notas->XmlStream(Chave(4)).has_value());
+    EXPECT_FALSE(notas->XmlStream(Chave(9)).has_value());
+    // A key not read ahead is read on its own.
+    EXPECT_EQ(*notas->XmlStream(Chave(5)), QByteArray("<cinco/>"));
+
+    // What was read ahead serves one read only: a later read sees the content as it is then.
+    notas->AnteciparXml({Chave(1)});
+    EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<um/>"));
+    content->Salvar(Chave(1), QStringLiteral("<novo/>"));
+    EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<novo/>"));
+    // Nor is it given to another company's read of the same key.
+    notas->AnteciparXml({Chave(4)});
+    FFactory->IdEmpresa(kOutra);
+    notas->AnteciparXml({Chave(1)});
+    FFactory->IdEmpresa(kEmpresa);
+    EXPECT_EQ(*FFactory->NotaEletronica()->XmlStream(Chave(1)), QByteArray("<novo/>"));
+}
+
 TEST_F(NFCeUtilDAOTest, EmptyXmlIsStoredAsEmptyTextNotNull)
 {
     FFactory->NotaEletronicaContent()->Salvar(Chave(1), QString());

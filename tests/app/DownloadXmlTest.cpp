@@ -169,6 +169,43 @@ TEST_F(NFCeUtilDownloadXmlTest, EveryNoteOfThePeriodWithXmlBecomesAnEntry)
     EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
 }
 
+TEST_F(NFCeUtilDownloadXmlTest, AMonthOfManyNotesIsReadAheadAndWrittenWhole)
+{
+    // More notes than one statement reads ahead, with missing and blank XML among them and at the
+    // edges of those statements.
+    const int total = 430;
+    QList<std::pair<QString, QByteArray>> esperadas;
+    QStringList log{QStringLiteral("Carregando notas do período"), QStringLiteral("%1 notas encontradas.").arg(total)};
+    for (int numero = 1; numero <= total; ++numero) {
+        const QString chave = Nota({.Numero = numero});
+        log << QStringLiteral("Baixando XML nota %1 de %2.").arg(numero).arg(total);
+        if (numero % 7 == 0 || numero == 200 || numero == 201) {
+            log << QStringLiteral("Xml %1 não encontrado").arg(chave);
+            continue;
+        }
+        if (numero % 11 == 0) {
+            Conteudo(chave, " \r\n ");
+            log << QStringLiteral("Xml %1 não encontrado").arg(chave);
+            continue;
+        }
+        const QByteArray xml = QStringLiteral("<nfe n=\"%1\">").arg(numero).toUtf8() + QByteArray(numero, 'x') + "</nfe>";
+        Conteudo(chave, xml);
+        esperadas.append({chave + QStringLiteral(".xml"), xml});
+    }
+    log << QStringLiteral("Salvando arquivo em %1").arg(FArquivo);
+
+    FDownload->Executar();
+
+    EXPECT_EQ(FLog, log);
+    const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+    ASSERT_TRUE(entradas);
+    ASSERT_EQ(entradas->size(), esperadas.size());
+    for (qsizetype i = 0; i < esperadas.size(); ++i) {
+        EXPECT_EQ((*entradas)[i].Nome, esperadas[i].first);
+        EXPECT_EQ((*entradas)[i].Dados, esperadas[i].second) << esperadas[i].first.toStdString();
+    }
+}
+
 TEST_F(NFCeUtilDownloadXmlTest, AnEmptyPeriodWritesAnArchiveWithoutEntries)
 {
     FDownload->Executar();
