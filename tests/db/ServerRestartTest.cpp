@@ -142,6 +142,16 @@ protected:
         return connection;
     }
 
+    // Ends the server by the case's signal and starts it again on its kept data.
+    void StopAndStart() const
+    {
+        const TTestEngine engine = GetParam().Server;
+        const QString stopped = RunScript(engine, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
+        ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+        const QString started = RunScript(engine, {QStringLiteral("start")});
+        ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    }
+
     QString FOdbcName;
 };
 
@@ -161,10 +171,7 @@ TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
     NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
 
-    const QString stopped = RunScript(engine, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
-    ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
-    const QString started = RunScript(engine, {QStringLiteral("start")});
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopAndStart());
 
     // The caller's rule: connect again when the connection says it is not connected.
     QStringList failures;
@@ -199,10 +206,7 @@ TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
     connection->StartTransaction();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
 
-    const QString stopped = RunScript(engine, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
-    ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
-    const QString started = RunScript(engine, {QStringLiteral("start")});
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopAndStart());
 
     EXPECT_FALSE(MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQL(); })
                      .isEmpty());
