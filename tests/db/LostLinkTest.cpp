@@ -275,6 +275,24 @@ TEST_P(LostLinkTest, AStatementWhoseOwnTransactionTheLossCutLeavesNothingToEnd)
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
+TEST_P(LostLinkTest, AStatementAndCommitThatMeetsTheLossEndsItsOwnTransaction)
+{
+    // ExecSQLAndCommit rolls back what it started when its statement fails: the connection is not
+    // left waiting for a Rollback nobody will send.
+    auto connection = Open();
+    const QString table = UniqueName(QStringLiteral("lostsc"), GetParam().Server);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    Terminate(SessionId(connection));
+    EXPECT_FALSE(MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQLAndCommit(); })
+                     .isEmpty());
+    EXPECT_FALSE(connection->InTransaction());
+    if (!connection->Connected())
+        connection->Connect();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQLAndCommit();
+    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 1);
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
 TEST_P(LostLinkTest, ADisconnectInsideATransactionIsNotACommit)
 {
     auto connection = Open();
