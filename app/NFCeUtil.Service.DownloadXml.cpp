@@ -388,17 +388,10 @@ void TNFCeUtilServiceDownloadXml::AdicionarXmls(const QString &AIdEmpresa, const
     // What was read ahead and not taken (a run that failed) is let go, never read by a later action.
     struct TDescartarAntecipados
     {
-        TNFCeUtilServiceDownloadXml &Servico;
-        const QString &IdEmpresa;
-        ~TDescartarAntecipados()
-        {
-            try {
-                Servico.FDAO->IdEmpresa(IdEmpresa)->NotaEletronica()->AnteciparXml({});
-            } catch (...) {
-                // Letting go cannot fail in a way that matters more than the run's own outcome.
-            }
-        }
-    } descartar{*this, AIdEmpresa};
+        std::shared_ptr<INFCeUtilDAONotaEletronica> Dao;
+        // Only forgets what it holds: it sends nothing to the server.
+        ~TDescartarAntecipados() { Dao->AnteciparXml({}); }
+    } descartar{FDAO->IdEmpresa(AIdEmpresa)->NotaEletronica()};
     for (int i = 0; i < total; ++i) {
         const QString &chave = ANotas[i].ChaveEletronica;
         log->Log(QStringLiteral("Baixando XML nota %d de %d."), i + 1, total);

@@ -142,6 +142,15 @@ protected:
         return connection;
     }
 
+    // A new empty table "(id integer)" of the test's own.
+    QString NewTable(const std::shared_ptr<IOPXConnection> &connection, const QString &prefix) const
+    {
+        const QString table = UniqueName(prefix, GetParam().Server);
+        DropTableIfExists(connection, GetParam().Server, table);
+        NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+        return table;
+    }
+
     // Ends the server by the case's signal and starts it again on its kept data.
     void StopAndStart() const
     {
@@ -164,11 +173,8 @@ QVariant ValueOf(const std::shared_ptr<IOPXConnection> &connection, const QStrin
 
 TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
 {
-    const TTestEngine engine = GetParam().Server;
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("kept"), engine);
-    DropTableIfExists(connection, engine, table);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewTable(connection, QStringLiteral("kept"));
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
 
     ASSERT_NO_FATAL_FAILURE(StopAndStart());
@@ -198,11 +204,8 @@ TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
 
 TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
 {
-    const TTestEngine engine = GetParam().Server;
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("cut"), engine);
-    DropTableIfExists(connection, engine, table);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewTable(connection, QStringLiteral("cut"));
     connection->StartTransaction();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
 
