@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,22 +25,30 @@ QString PostgresBinaries()
     return {};
 }
 
-// A loopback port nobody listens on right now.
+// A loopback port nobody uses right now, below the kernel's ephemeral range (32768 and up on
+// Debian): the cluster is stopped and started again on the same port, and a port of that range can
+// be taken in between by any outgoing connection or listener of the tests running beside it. The
+// fixed ports of the shared test servers (23069, 23070, 24329, 24330, 30590, 30591) lie outside the
+// range searched.
 int FreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    constexpr int first = 26000;
+    constexpr int count = 4000;
+    const int start = int(std::random_device{}() % count);
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(uint16_t(first + (start + i) % count));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        if (free)
+            return first + (start + i) % count;
+    }
+    return 0;
 }
 } // namespace
 

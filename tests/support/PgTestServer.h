@@ -1,7 +1,7 @@
 #pragma once
 
 // Where the PostgreSQL test server listens (scripts/pg-test-server starts it; ctest does so through
-// the fixture "postgres"): 127.0.0.1, port $CARVONTEL_PG_PORT (default 54329), user "postgres"
+// the fixture "postgres"): 127.0.0.1, port $CARVONTEL_PG_PORT (default 24329), user "postgres"
 // with any password, database "carvontel_test". Tests that share it use table names of their own.
 
 #include <QString>
@@ -18,7 +18,7 @@ inline int Port()
 {
     bool ok = false;
     const int port = qEnvironmentVariableIntValue("CARVONTEL_PG_PORT", &ok);
-    return ok && port > 0 ? port : 54329;
+    return ok && port > 0 ? port : 24329;
 }
 
 inline QString User()

@@ -26,7 +26,7 @@ inline QString Host()
 }
 inline int Port()
 {
-    return TestServers::PortFrom("CARVONTEL_MARIADB_PORT", 33069);
+    return TestServers::PortFrom("CARVONTEL_MARIADB_PORT", 23069);
 }
 inline QString User()
 {
