@@ -193,6 +193,19 @@ void DropTableIfExists(const std::shared_ptr<IOPXConnection> &connection, TTestE
                          .arg(table.toUpper()));
 }
 
+QString NewIdTable(const std::shared_ptr<IOPXConnection> &connection, TTestEngine engine, const QString &prefix)
+{
+    const QString table = UniqueName(prefix, engine);
+    DropTableIfExists(connection, engine, table);
+    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    return table;
+}
+
+int RowCount(const std::shared_ptr<IOPXConnection> &connection, const QString &table)
+{
+    return NewQuery(connection)->SQL(QStringLiteral("select count(*) as n from %1").arg(table))->OpenDataSet()->Fields(0).AsInteger();
+}
+
 void InsertRows(const std::shared_ptr<IOPXConnection> &connection, const QString &table, const QString &columns,
                 const QStringList &rows)
 {

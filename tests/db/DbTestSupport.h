@@ -55,6 +55,11 @@ QString UniqueName(const QString &prefix, TTestEngine engine);
 QString ScalarSelect(TTestEngine engine, const QString &expressions);
 // Drops the table when it is there (Firebird 3 has no DROP TABLE IF EXISTS).
 void DropTableIfExists(const std::shared_ptr<IOPXConnection> &connection, TTestEngine engine, const QString &table);
+// A new empty table "(id integer)" named from `prefix`, made through the layer's query (any table
+// of that name is dropped first).
+QString NewIdTable(const std::shared_ptr<IOPXConnection> &connection, TTestEngine engine, const QString &prefix);
+// How many rows the table holds, read through the layer's query.
+int RowCount(const std::shared_ptr<IOPXConnection> &connection, const QString &table);
 // Inserts the rows one statement each (Firebird 3 has no INSERT of many rows); each row is the SQL
 // text of its values, "1, 'um'".
 void InsertRows(const std::shared_ptr<IOPXConnection> &connection, const QString &table, const QString &columns,

@@ -174,7 +174,7 @@ const TBetween Betweens[] = {
     {"a plain statement", [](const std::shared_ptr<IOPXConnection> &c,
                              const QString &table) { NewQuery(c)->SQL(QStringLiteral("insert into %1 values (5)").arg(table))->ExecSQL(); }},
     {"a query", [](const std::shared_ptr<IOPXConnection> &c,
-                   const QString &table) { NewQuery(c)->SQL(QStringLiteral("select count(*) as n from %1").arg(table))->OpenDataSet(); }},
+                   const QString &table) { RowCount(c, table); }},
     {"a statement and commit",
      [](const std::shared_ptr<IOPXConnection> &c, const QString &table) {
          NewQuery(c)->SQL(QStringLiteral("insert into %1 values (6)").arg(table))->ExecSQLAndCommit();
@@ -186,8 +186,7 @@ const TBetween Betweens[] = {
 TEST_P(LostLinkTest, ATransactionCutByTheLostLinkIsNeitherCommittedNorReportedAsCommitted)
 {
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("lost"), GetParam().Server);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("lost"));
     connection->StartTransaction();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
     Terminate(SessionId(connection));
@@ -210,19 +209,18 @@ TEST_P(LostLinkTest, ATransactionCutByTheLostLinkIsNeitherCommittedNorReportedAs
 
     // Ended: the connection serves the next statements, and nothing was kept.
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+    EXPECT_EQ(RowCount(connection, table), 0);
     connection->StartTransaction();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
     connection->Commit();
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 1);
+    EXPECT_EQ(RowCount(connection, table), 1);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
 TEST_P(LostLinkTest, ACutTransactionEndsWithRollbackLevelByLevel)
 {
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("lostrb"), GetParam().Server);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("lostrb"));
 
     // Rolled back: a success, as the server rolled it back already.
     connection->StartTransaction();
@@ -232,7 +230,7 @@ TEST_P(LostLinkTest, ACutTransactionEndsWithRollbackLevelByLevel)
     connection->Connect();
     connection->Rollback();
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+    EXPECT_EQ(RowCount(connection, table), 0);
 
     // A nested transaction: rolling back the inner level leaves the outer one cut, and its Commit
     // raises. (Not over QODBC here: its savepoints are SQL Server's, which PostgreSQL, standing in
@@ -252,7 +250,7 @@ TEST_P(LostLinkTest, ACutTransactionEndsWithRollbackLevelByLevel)
               LostStatement);
     EXPECT_EQ(MessageOf([&] { connection->Commit(); }), LostCommit);
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+    EXPECT_EQ(RowCount(connection, table), 0);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
@@ -262,8 +260,7 @@ TEST_P(LostLinkTest, AStatementWhoseOwnTransactionTheLossCutLeavesNothingToEnd)
     // its failure is the whole report, and the caller, who opened no transaction, goes on after a
     // reconnect without a Rollback.
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("lostown"), GetParam().Server);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("lostown"));
     Terminate(SessionId(connection));
     EXPECT_FALSE(MessageOf([&] { Betweens[0].Run(connection, table); }).isEmpty());
     EXPECT_FALSE(connection->InTransaction());
@@ -271,7 +268,7 @@ TEST_P(LostLinkTest, AStatementWhoseOwnTransactionTheLossCutLeavesNothingToEnd)
         connection->Connect();
     Betweens[0].Run(connection, table);
     Betweens[1].Run(connection, table);
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 3);
+    EXPECT_EQ(RowCount(connection, table), 3);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
@@ -280,8 +277,7 @@ TEST_P(LostLinkTest, AStatementAndCommitThatMeetsTheLossEndsItsOwnTransaction)
     // ExecSQLAndCommit rolls back what it started when its statement fails: the connection is not
     // left waiting for a Rollback nobody will send.
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("lostsc"), GetParam().Server);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("lostsc"));
     Terminate(SessionId(connection));
     EXPECT_FALSE(MessageOf([&] { NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQLAndCommit(); })
                      .isEmpty());
@@ -289,22 +285,21 @@ TEST_P(LostLinkTest, AStatementAndCommitThatMeetsTheLossEndsItsOwnTransaction)
     if (!connection->Connected())
         connection->Connect();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQLAndCommit();
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 1);
+    EXPECT_EQ(RowCount(connection, table), 1);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
 TEST_P(LostLinkTest, ADisconnectInsideATransactionIsNotACommit)
 {
     auto connection = Open();
-    const QString table = UniqueName(QStringLiteral("lostdc"), GetParam().Server);
-    NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("lostdc"));
     connection->StartTransaction();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
     connection->Disconnect();
     connection->Connect();
     EXPECT_EQ(MessageOf([&] { Betweens[1].Run(connection, table); }), LostStatement);
     EXPECT_EQ(MessageOf([&] { connection->Commit(); }), LostCommit);
-    EXPECT_EQ(IntegerOf(connection, QStringLiteral("select count(*) as n from %1").arg(table)), 0);
+    EXPECT_EQ(RowCount(connection, table), 0);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 

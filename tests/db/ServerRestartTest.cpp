@@ -142,15 +142,6 @@ protected:
         return connection;
     }
 
-    // A new empty table "(id integer)" of the test's own.
-    QString NewTable(const std::shared_ptr<IOPXConnection> &connection, const QString &prefix) const
-    {
-        const QString table = UniqueName(prefix, GetParam().Server);
-        DropTableIfExists(connection, GetParam().Server, table);
-        NewQuery(connection)->SQL(QStringLiteral("create table %1 (id integer)").arg(table))->ExecSQL();
-        return table;
-    }
-
     // Ends the server by the case's signal and starts it again on its kept data.
     void StopAndStart() const
     {
@@ -174,7 +165,7 @@ QVariant ValueOf(const std::shared_ptr<IOPXConnection> &connection, const QStrin
 TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
 {
     auto connection = Open();
-    const QString table = NewTable(connection, QStringLiteral("kept"));
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("kept"));
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
 
     ASSERT_NO_FATAL_FAILURE(StopAndStart());
@@ -205,7 +196,7 @@ TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
 TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
 {
     auto connection = Open();
-    const QString table = NewTable(connection, QStringLiteral("cut"));
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("cut"));
     connection->StartTransaction();
     NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
 
@@ -232,7 +223,7 @@ TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
               refused);
     EXPECT_EQ(MessageOf([&] { connection->Commit(); }),
               QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
-    EXPECT_EQ(ValueOf(connection, QStringLiteral("select count(*) from %1").arg(table)).toInt(), 0);
+    EXPECT_EQ(RowCount(connection, table), 0);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
