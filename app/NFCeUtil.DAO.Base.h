@@ -45,14 +45,17 @@ protected:
     // The object's query. The connection component is asked at every use: a link lost since the
     // last statement (a restarted server) is opened again before the next one is built, and the
     // kept query runs on it, since it is the same connection object.
-    std::shared_ptr<IOPXQuery> Query()
+    std::shared_ptr<IOPXQuery> Query() { return Query(FQuery); }
+
+    // The same for another query the object keeps (AQuery, made on first use).
+    std::shared_ptr<IOPXQuery> Query(std::shared_ptr<IOPXQuery> &AQuery)
     {
         const std::shared_ptr<INFCeUtilComponentsConnection> connection = FComponents->Connection();
-        if (!FQuery)
-            FQuery = connection->Query();
+        if (!AQuery)
+            AQuery = connection->Query();
         else
             connection->Connection();
-        return FQuery;
+        return AQuery;
     }
 
     std::optional<T> Buscar()

@@ -42,8 +42,16 @@ std::shared_ptr<INFCeUtilDAONotaEletronica> TNFCeUtilDAOFactory::NotaEletronica(
 
 std::shared_ptr<INFCeUtilDAONotaEletronicaContent> TNFCeUtilDAOFactory::NotaEletronicaContent()
 {
-    if (!FNotaEletronicaContentDAO)
-        FNotaEletronicaContentDAO = TNFCeUtilDAONotaEletronicaContent::New(FComponents);
+    if (!FNotaEletronicaContentDAO) {
+        auto content = std::make_shared<TNFCeUtilDAONotaEletronicaContent>(FComponents);
+        // A note's XML stored while a download reads ahead (the log lets the window run other
+        // actions meanwhile) reaches the archive as stored, not as it was read before the save.
+        content->AoSalvar([fabrica = weak_from_this()](const QString &AChaveEletronica) {
+            if (const auto self = fabrica.lock(); self && self->FNotaEletronicaDAO)
+                self->FNotaEletronicaDAO->EsquecerXml(AChaveEletronica);
+        });
+        FNotaEletronicaContentDAO = content;
+    }
     return FNotaEletronicaContentDAO->IdEmpresa(FIdEmpresa);
 }
 

@@ -36,6 +36,9 @@ public:
     // that follow (one round trip to the server for many notes instead of one each). Only a
     // speed-up: XmlStream gives what it gives without it.
     virtual void AnteciparXml(const QStringList &AChavesEletronicas) { (void)AChavesEletronicas; }
+    // Forgets what AnteciparXml read for the key: its XML is being stored anew, so the next
+    // XmlStream reads what is stored then.
+    virtual void EsquecerXml(const QString &AChaveEletronica) { (void)AChaveEletronica; }
 };
 
 class INFCeUtilDAONotaEletronicaContent

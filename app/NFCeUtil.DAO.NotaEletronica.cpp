@@ -1,33 +1,10 @@
 #include "app/NFCeUtil.DAO.NotaEletronica.h"
 
-#include "db/OPXConn.SqlConnection.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
-
-namespace
-{
-const QStringList kLeituraXml{QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"),
-                              QStringLiteral("where idEmpresa = :idEmpresa"),
-                              QStringLiteral("and chaveEletronica = :chaveEletronica")};
-// The same statement as a preparing driver takes it, lines ended as the layer ends them.
-const QString kLeituraXmlPreparada = QStringLiteral("select xmlContent64 from nfce_notaeletronica_content\r\n"
-                                                    "where idEmpresa = ?\r\n"
-                                                    "and chaveEletronica = ?\r\n");
-} // namespace
-
-// The statement, the link it was prepared on, and that link's connection.
-struct TNFCeUtilDAONotaEletronica::TLeituraPreparada
-{
-    std::weak_ptr<IOPXConnection> Conexao;
-    quint64 Link = 0;
-    QSqlQuery Query;
-};
 
 std::shared_ptr<INFCeUtilDAONotaEletronica> TNFCeUtilDAONotaEletronica::New(
     std::shared_ptr<INFCeUtilComponents> AComponents)
@@ -137,67 +114,40 @@ void TNFCeUtilDAONotaEletronica::AnteciparXml(const QStringList &AChavesEletroni
     }
 }
 
+void TNFCeUtilDAONotaEletronica::EsquecerXml(const QString &AChaveEletronica)
+{
+    // Every key the server could take for this one: SQL Server's collations ignore letter case and
+    // trailing blanks, so a save of "abc " replaces the row of "ABC".
+    auto chaveServidor = [](const QString &AChave) {
+        qsizetype fim = AChave.size();
+        while (fim > 0 && AChave[fim - 1] == QLatin1Char(' '))
+            --fim;
+        return AChave.left(fim).toCaseFolded();
+    };
+    const QString salva = chaveServidor(AChaveEletronica);
+    for (auto it = FAntecipados.begin(); it != FAntecipados.end();) {
+        if (chaveServidor(it.key()) == salva)
+            it = FAntecipados.erase(it);
+        else
+            ++it;
+    }
+}
+
 QString TNFCeUtilDAONotaEletronica::Conteudo64(const QString &AChaveEletronica)
 {
-    // The connection component reconnects a link that was lost since the last statement.
-    const std::shared_ptr<IOPXConnection> connection = FComponents->Connection()->Connection();
-    TOPXSqlConnection *sql = connection ? connection->Connection() : nullptr;
-    // The layer writes PostgreSQL's values into the text and prepares nothing; the other engines
-    // it prepares for run in the tests only.
-    if (sql && sql->Database().driverName() == QLatin1String("QODBC"))
-        return Conteudo64Preparado(connection, AChaveEletronica);
-
-    auto query = Query();
-    for (const QString &linha : kLeituraXml)
-        query->SQL(linha);
-    query->AddParam(QStringLiteral("idEmpresa"), FIdEmpresa)->AddParam(QStringLiteral("chaveEletronica"), AChaveEletronica);
-    const std::unique_ptr<TOPXDataSet> dataSet = query->OpenDataSet();
+    // A query of its own, which keeps its preparation between reads: the other statements of the
+    // object would otherwise replace it.
+    const std::unique_ptr<TOPXDataSet> dataSet = Query(FLeituraXml)
+                                                     ->KeepPrepared(true)
+                                                     ->SQL(QStringLiteral("select xmlContent64 from nfce_notaeletronica_content"))
+                                                     ->SQL(QStringLiteral("where idEmpresa = :idEmpresa"))
+                                                     ->SQL(QStringLiteral("and chaveEletronica = :chaveEletronica"))
+                                                     ->AddParam(QStringLiteral("idEmpresa"), FIdEmpresa)
+                                                     ->AddParam(QStringLiteral("chaveEletronica"), AChaveEletronica)
+                                                     ->OpenDataSet();
     if (dataSet->IsEmpty() || dataSet->Eof())
         return {};
     return dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString();
-}
-
-QString TNFCeUtilDAONotaEletronica::Conteudo64Preparado(const std::shared_ptr<IOPXConnection> &AConnection,
-                                                       const QString &AChaveEletronica)
-{
-    TOPXSqlConnection &sql = *AConnection->Connection();
-    sql.CheckTransactionNotLost();
-    // A statement prepared on a link that has since been closed (and perhaps made anew) is gone
-    // with it.
-    if (FLeitura && (FLeitura->Conexao.lock() != AConnection || FLeitura->Link != sql.LinkSerial()))
-        FLeitura.reset();
-    try {
-        if (!FLeitura) {
-            auto leitura = std::make_unique<TLeituraPreparada>();
-            leitura->Conexao = AConnection;
-            leitura->Link = sql.LinkSerial();
-            leitura->Query = QSqlQuery(sql.Database());
-            leitura->Query.setForwardOnly(true);
-            if (!leitura->Query.prepare(kLeituraXmlPreparada))
-                sql.RaiseError(leitura->Query.lastError(), leitura->Query.result());
-            FLeitura = std::move(leitura);
-            ++FPreparacoes;
-        }
-        QSqlQuery &query = FLeitura->Query;
-        sql.BeforeStatement();
-        // Qt binds a null text as NULL: an empty key or company stays text.
-        query.bindValue(0, FIdEmpresa.isNull() ? QString(QLatin1String("")) : FIdEmpresa);
-        query.bindValue(1, AChaveEletronica.isNull() ? QString(QLatin1String("")) : AChaveEletronica);
-        if (!query.exec())
-            sql.RaiseError(query.lastError(), query.result());
-        QString content64;
-        if (query.next())
-            content64 = query.value(0).toString();
-        else if (query.lastError().isValid())
-            sql.RaiseError(query.lastError(), query.result());
-        // Some drivers (FreeTDS) allow one open result on the link: done with this one.
-        query.finish();
-        return content64;
-    } catch (...) {
-        // Whatever failed, the next read starts from a statement prepared afresh.
-        FLeitura.reset();
-        throw;
-    }
 }
 
 namespace

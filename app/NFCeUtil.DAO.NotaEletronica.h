@@ -5,10 +5,10 @@
 
 #include <QHash>
 
-// The per-note XML read goes out many times in a row (a month's download reads every note): where
-// the driver prepares statements (ODBC, the utility's SQL Server), it is prepared once and run
-// again for each key while the link it was prepared on lasts, instead of being prepared, described
-// and dropped for every note.
+// The per-note XML read goes out many times in a row: its query keeps its preparation (where the
+// layer prepares statements, as for the utility's SQL Server), so it is prepared once and run again
+// for each key while the link it was prepared on lasts, instead of being prepared, described and
+// dropped for every note.
 class TNFCeUtilDAONotaEletronica final : public TNFCeUtilDAOBase<TNFCeUtilModeloNotaEletronica>,
                                          public INFCeUtilDAONotaEletronica,
                                          public std::enable_shared_from_this<TNFCeUtilDAONotaEletronica>
@@ -25,9 +25,10 @@ public:
     QString XmlContent(const QString &AChaveEletronica) override;
     std::optional<QByteArray> XmlStream(const QString &AChaveEletronica) override;
     void AnteciparXml(const QStringList &AChavesEletronicas) override;
+    void EsquecerXml(const QString &AChaveEletronica) override;
 
     // How many times the per-note XML read was prepared: once per link it runs on.
-    int PreparacoesLeituraXml() const { return FPreparacoes; }
+    int PreparacoesLeituraXml() const { return FLeituraXml ? FLeituraXml->Preparations() : 0; }
 
 protected:
     std::optional<TNFCeUtilModeloNotaEletronica> DataSetToObject(TOPXDataSet &ADataSet) override;
@@ -39,15 +40,11 @@ private:
     QByteArray XmlBytes(const QString &AChaveEletronica);
     // The stored Base64 text of the note, empty when there is none.
     QString Conteudo64(const QString &AChaveEletronica);
-    QString Conteudo64Preparado(const std::shared_ptr<IOPXConnection> &AConnection, const QString &AChaveEletronica);
-
-    struct TLeituraPreparada;
 
     QString FIdEmpresa;
     // What AnteciparXml read: the stored Base64 text by key, of the company FAntecipadosEmpresa;
     // each is taken by the one XmlStream call it was read for.
     QHash<QString, QString> FAntecipados;
     QString FAntecipadosEmpresa;
-    std::unique_ptr<TLeituraPreparada> FLeitura;
-    int FPreparacoes = 0;
+    std::shared_ptr<IOPXQuery> FLeituraXml;
 };

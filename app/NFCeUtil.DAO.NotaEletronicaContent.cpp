@@ -34,6 +34,9 @@ QString TNFCeUtilDAONotaEletronicaContent::Base64Mime(const QByteArray &ABytes)
 
 void TNFCeUtilDAONotaEletronicaContent::Salvar(const QString &AChaveEletronica, const QString &AXml)
 {
+    // Before the statement: a save that fails may still have reached the row.
+    if (FAoSalvar)
+        FAoSalvar(AChaveEletronica);
     const QString content64 = Base64Mime(AXml.toUtf8());
     auto query = Query();
     query->SQL(QStringLiteral("MERGE INTO nfce_notaeletronica_content AS target"))

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TNFCeUtilServiceDownloadXmlZip;
+
 class TNFCeUtilServiceDownloadXml final : public INFCeUtilServiceDownloadXml,
                                           public std::enable_shared_from_this<TNFCeUtilServiceDownloadXml>
 {
@@ -31,13 +33,11 @@ public:
     static QString NomeDaEntrada(const QString &AChaveEletronica);
 
 private:
-    class TZip;
-
     TNFCeUtilServiceDownloadXml();
     TNFCeUtilModeloNotaEletronicaList CarregarNotasPeriodo(const QString &AIdEmpresa, TDateTime ADataInicio,
                                                            TDateTime ADataFim);
-    void AdicionarXmls(const QString &AIdEmpresa, const TNFCeUtilModeloNotaEletronicaList &ANotas, TZip &AZip);
-    void SalvarZip(TZip &AZip, const QString &AFileName);
+    void AdicionarXmls(const QString &AIdEmpresa, const TNFCeUtilModeloNotaEletronicaList &ANotas, TNFCeUtilServiceDownloadXmlZip &AZip);
+    void SalvarZip(TNFCeUtilServiceDownloadXmlZip &AZip, const QString &AFileName);
 
     std::shared_ptr<INFCeUtilComponents> FComponents;
     std::shared_ptr<INFCeUtilDAOFactory> FDAO;

@@ -215,18 +215,46 @@ std::unique_ptr<TOPXDataSet> TOPXConnModelFiredacQuery::OpenDataSet()
     TFinally clear([this] { ClearRun(); });
     const auto connection = LiveConnection();
     for (;;) {
-        auto query = std::make_unique<TOPXSqlQuery>(connection->Connection());
+        std::unique_ptr<TOPXSqlQuery> query;
+        if (FKeepPrepared && FKept) {
+            query = std::move(FKept);
+            query->SetConnection(connection->Connection());
+        } else {
+            query = std::make_unique<TOPXSqlQuery>(connection->Connection());
+            query->SetKeepPrepared(FKeepPrepared);
+        }
+        const int before = query->Preparations();
         try {
             query->SetSQL(StatementText());
             CopyParams(*Params()->Params(), *query);
             query->Open();
-            return query->TakeData();
+            FPreparations += query->Preparations() - before;
+            std::unique_ptr<TOPXDataSet> data = query->TakeData();
+            if (FKeepPrepared)
+                FKept = std::move(query);
+            return data;
         } catch (const Exception &E) {
+            FPreparations += query->Preparations() - before;
+            if (FKeepPrepared)
+                FKept = std::move(query);
             query.reset();
             if (!connection->Events()->HandleException(E))
                 throw;
         }
     }
+}
+
+std::shared_ptr<IOPXQuery> TOPXConnModelFiredacQuery::KeepPrepared(bool AValue)
+{
+    FKeepPrepared = AValue;
+    if (!AValue)
+        FKept.reset();
+    return shared_from_this();
+}
+
+int TOPXConnModelFiredacQuery::Preparations() const
+{
+    return FPreparations;
 }
 
 std::shared_ptr<IOPXQuery> TOPXConnModelFiredacQuery::Open()

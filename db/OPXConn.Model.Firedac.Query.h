@@ -52,6 +52,8 @@ public:
     std::shared_ptr<IOPXQuery> ExecSQL() override;
     std::shared_ptr<IOPXQuery> ExecSQLAndCommit() override;
     std::shared_ptr<IOPXGenerator> Generator() override;
+    std::shared_ptr<IOPXQuery> KeepPrepared(bool AValue) override;
+    int Preparations() const override;
 
     // The statement as it will be sent: every buffered line followed by CR LF.
     QString StatementText() const;
@@ -67,6 +69,10 @@ private:
 
     std::weak_ptr<IOPXConnection> FConnection;
     TOPXSqlQuery FDQuery;
+    // The statement that OpenDataSet runs again when KeepPrepared is on; made on first use.
+    std::unique_ptr<TOPXSqlQuery> FKept;
+    bool FKeepPrepared = false;
+    int FPreparations = 0;
     std::shared_ptr<IOPXGenerator> FGenerator;
     std::shared_ptr<IOPXQueryParams> FQueryParams;
     std::shared_ptr<IOPXQueryBatchParams> FBatchParams;

@@ -370,4 +370,10 @@ public:
     virtual std::shared_ptr<IOPXQuery> ExecSQLAndCommit() = 0;
     // Empty for an engine without sequence generators.
     virtual std::shared_ptr<IOPXGenerator> Generator() = 0;
+    // For a statement run many times in a row with other values (OpenDataSet): where the engine's
+    // statements are prepared, the preparation is kept and run again while the statement's text and
+    // the link to the server stay the same, instead of being made and dropped at every run.
+    virtual std::shared_ptr<IOPXQuery> KeepPrepared(bool AValue) = 0;
+    // How many times this query's statements were prepared on the server.
+    virtual int Preparations() const = 0;
 };

@@ -523,14 +523,38 @@ void TOPXSqlConnection::Commit()
     if (FTxDepth == 1) {
         if (!FDatabase.commit()) {
             const QSqlError error = FDatabase.lastError();
+            if (LinkLost(error))
+                RaiseCommitLinkLost(error);
             if (FDatabase.driverName() == QLatin1String("QIBASE") && FDatabase.isOpen())
                 EndForgottenFirebirdTransaction();
             RaiseError(error);
         }
     } else if (Engine() != TOPXDriverConn::opxMSSQL) {
-        ExecDirect(QStringLiteral("RELEASE SAVEPOINT opx_sp_%1").arg(FTxDepth - 1));
+        try {
+            ExecDirect(QStringLiteral("RELEASE SAVEPOINT opx_sp_%1").arg(FTxDepth - 1));
+        } catch (const EDatabaseError &) {
+            // The loss of the link cut the outer levels, and this Commit ended its own one.
+            if (FLostDepth > 0)
+                --FLostDepth;
+            throw;
+        }
     }
     --FTxDepth;
+}
+
+void TOPXSqlConnection::RaiseCommitLinkLost(const QSqlError &AError)
+{
+    // The caller asked for the transaction's end, so it ends here, on every engine: the commit may
+    // have reached the server and been kept before the link died, so the transaction is not left
+    // open as cut (which would claim that the server rolled it back).
+    const QString text = ErrorText(AError);
+    // The rollback fails on the dead link but makes the driver let go of its transaction handle.
+    if (FDatabase.isOpen())
+        FDatabase.rollback();
+    FTxDepth = 0;
+    DropLink();
+    throw EDatabaseError(text + QStringLiteral(" (the connection was lost during the commit: whether the transaction "
+                                               "was committed is unknown)"));
 }
 
 void TOPXSqlConnection::Rollback()

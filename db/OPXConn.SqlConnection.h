@@ -101,6 +101,8 @@ public:
     // (the server rolled the work back, and what ran after the loss would otherwise commit on its
     // own while the caller still believes in its transaction), Commit raises and Rollback succeeds.
     // Each Commit or Rollback ends one level of it, as each ends one StartTransaction.
+    // A Commit that itself meets the loss ends its level all the same (the caller asked for its
+    // end); its message says that whether the transaction was committed is unknown.
     void StartTransaction(TTransactionOwner AOwner = TTransactionOwner::Caller);
     void Commit();
     void Rollback();
@@ -134,6 +136,8 @@ public:
 private:
     void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
     void ExecDirect(const QString &ASql);
+    // A commit that failed because the link is gone: ends the transaction and raises (see the definition).
+    [[noreturn]] void RaiseCommitLinkLost(const QSqlError &AError);
     // After a failed commit on Firebird: see the definition.
     void EndForgottenFirebirdTransaction();
     // Closes a link that is gone; an open transaction went with it.

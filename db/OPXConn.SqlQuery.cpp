@@ -481,25 +481,59 @@ void TOPXSqlQuery::CheckSingleValues() const
     }
 }
 
-QSqlQuery TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn, bool AReturnsRows)
+QSqlQuery &TOPXSqlQuery::RunSingle(TOPXSqlConnection &conn, bool AReturnsRows, QSqlQuery &AOwn)
 {
     const TOPXDriverConn engine = conn.Engine();
-    QSqlQuery query(conn.Database());
-    query.setForwardOnly(true);
-    // Decimals as exact text, not as doubles.
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Forward only, and decimals as exact text, not as doubles.
+    auto fresh = [&conn] {
+        QSqlQuery query(conn.Database());
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        return query;
+    };
     if (UsesLiterals(engine, AReturnsRows)) {
-        Run(conn, query, false, LiteralText(query.driver(), -1));
-    } else {
-        QVariantList binds;
-        const QString text = PreparedText(query.driver(), -1, binds);
+        AOwn = fresh();
+        Run(conn, AOwn, false, LiteralText(AOwn.driver(), -1));
+        return AOwn;
+    }
+    QVariantList binds;
+    const QString text = PreparedText(conn.Database().driver(), -1, binds);
+    // Qt's Firebird driver ties a prepared statement to the transaction it was prepared in, and
+    // there every statement runs in a transaction (its own, or the caller's): nothing is kept.
+    const bool keep = FKeepPrepared && engine != TOPXDriverConn::opxFirebird;
+    const bool kept = keep && FPreparedConnection == &conn && FPreparedLink == conn.LinkSerial() && FPreparedText == text;
+    QSqlQuery &query = keep ? FPrepared : AOwn;
+    if (!kept) {
+        FPreparedConnection = nullptr;
+        query = fresh();
+        ++FPreparations;
         if (!query.prepare(text))
             conn.RaiseError(query.lastError(), query.result());
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
+    }
+    for (int k = 0; k < binds.size(); ++k)
+        query.bindValue(k, binds[k]);
+    try {
         Run(conn, query, true, QString());
+    } catch (...) {
+        // Whatever failed, the next run prepares afresh.
+        FPreparedConnection = nullptr;
+        throw;
+    }
+    if (keep && !kept) {
+        FPreparedText = text;
+        FPreparedConnection = &conn;
+        FPreparedLink = conn.LinkSerial();
     }
     return query;
+}
+
+void TOPXSqlQuery::SetKeepPrepared(bool AValue)
+{
+    FKeepPrepared = AValue;
+    if (!AValue) {
+        FPrepared = QSqlQuery();
+        FPreparedConnection = nullptr;
+    }
 }
 
 void TOPXSqlQuery::Open()
@@ -509,7 +543,8 @@ void TOPXSqlQuery::Open()
     CheckSingleValues();
     conn.BeforeStatement();
     TStatementTransaction transaction(conn);
-    QSqlQuery query = RunSingle(conn, true);
+    QSqlQuery own;
+    QSqlQuery &query = RunSingle(conn, true, own);
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("Cannot open a statement that returns no rows: use ExecSQL for it"));
 
@@ -544,7 +579,8 @@ void TOPXSqlQuery::ExecSQL()
     CheckSingleValues();
     conn.BeforeStatement();
     TStatementTransaction transaction(conn);
-    QSqlQuery query = RunSingle(conn, false);
+    QSqlQuery own;
+    QSqlQuery &query = RunSingle(conn, false, own);
     FRowsAffected = query.numRowsAffected();
     query.finish();
     transaction.Commit();

@@ -43,12 +43,21 @@ public:
     void Execute(int ATimes, int AOffset = 0);
     int RowsAffected() const { return FRowsAffected; }
 
+    // Keeps the prepared statement of a single run (Open, ExecSQL) for the next one, which then
+    // only binds its values, as long as the statement's text and the link (LinkSerial) stay the
+    // same. Only where the engine's statements are prepared: text sent with its values written in
+    // has nothing to keep, and Firebird's preparations die with their transaction.
+    void SetKeepPrepared(bool AValue);
+    // How many times this object prepared a statement on the server.
+    int Preparations() const { return FPreparations; }
+
 private:
     TOPXSqlConnection &ActiveConnection();
     // Raises unless every parameter of a single run has a value or NULL.
     void CheckSingleValues() const;
-    // Runs the statement once, with its values written in or bound; returns the finished run.
-    QSqlQuery RunSingle(TOPXSqlConnection &conn, bool AReturnsRows);
+    // Runs the statement once, with its values written in or bound; returns the run: the kept
+    // preparation (SetKeepPrepared), or AOwn.
+    QSqlQuery &RunSingle(TOPXSqlConnection &conn, bool AReturnsRows, QSqlQuery &AOwn);
     // The statement as a preparing driver gets it, with the values of row ARow (-1: the single
     // values) that are bound rather than written in, in order.
     QString PreparedText(const QSqlDriver *ADriver, int ARow, QVariantList &ABinds) const;
@@ -60,4 +69,11 @@ private:
     TOPXParsedSql FParsed;
     TParams FParams;
     int FRowsAffected = 0;
+    bool FKeepPrepared = false;
+    // The kept preparation: its text, and the connection and link it was made on.
+    QSqlQuery FPrepared;
+    QString FPreparedText;
+    const TOPXSqlConnection *FPreparedConnection = nullptr;
+    quint64 FPreparedLink = 0;
+    int FPreparations = 0;
 };

@@ -190,6 +190,9 @@ TEST_F(NFCeUtilDAOTest, XmlReadAheadGivesWhatEachReadGives)
 
     // Blank, NULL, missing and another company's content come out as the single reads give them.
     notas->AnteciparXml({Chave(1), Chave(2), Chave(3), Chave(4), Chave(9)});
+    // What was read ahead is what is given: a row changed behind the program's back since is not.
+    FDatabase.Exec(QStringLiteral("update nfce_notaeletronica_content set xmlContent64 = '%1' where chaveEletronica = '%2'")
+                       .arg(QString::fromLatin1(QByteArray("<mudado/>").toBase64()), Chave(1)));
     EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<um/>"));
     EXPECT_FALSE(notas->XmlStream(Chave(2)).has_value());
     EXPECT_FALSE(notas->XmlStream(Chave(3)).has_value());
@@ -199,10 +202,14 @@ TEST_F(NFCeUtilDAOTest, XmlReadAheadGivesWhatEachReadGives)
     EXPECT_EQ(*notas->XmlStream(Chave(5)), QByteArray("<cinco/>"));
 
     // What was read ahead serves one read only: a later read sees the content as it is then.
-    notas->AnteciparXml({Chave(1)});
-    EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<um/>"));
+    EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<mudado/>"));
+    // A save through the program lets go of what was read ahead for its key, and of nothing else.
+    notas->AnteciparXml({Chave(1), Chave(5)});
     content->Salvar(Chave(1), QStringLiteral("<novo/>"));
+    FDatabase.Exec(QStringLiteral("update nfce_notaeletronica_content set xmlContent64 = '%1' where chaveEletronica = '%2'")
+                       .arg(QString::fromLatin1(QByteArray("<mudado/>").toBase64()), Chave(5)));
     EXPECT_EQ(*notas->XmlStream(Chave(1)), QByteArray("<novo/>"));
+    EXPECT_EQ(*notas->XmlStream(Chave(5)), QByteArray("<cinco/>"));
     // Nor is it given to another company's read of the same key.
     notas->AnteciparXml({Chave(4)});
     FFactory->IdEmpresa(kOutra);

@@ -193,6 +193,20 @@ TEST_F(NFCeUtilDownloadXmlTest, AMonthOfManyNotesIsReadAheadAndWrittenWhole)
         esperadas.append({chave + QStringLiteral(".xml"), xml});
     }
     log << QStringLiteral("Salvando arquivo em %1").arg(FArquivo);
+    // Rows changed behind the program's back once the first 200 notes were read ahead: note 3
+    // goes into the archive as read then, note 250, read ahead with the next 200, as changed.
+    const QString chave3 = Chave(3), chave250 = Chave(250);
+    const QByteArray mudado = "<mudado/>";
+    FComponents->Log()->OnLog([&](const QString &ALine) {
+        FLog << ALine;
+        if (ALine == QStringLiteral("Baixando XML nota 2 de %1.").arg(total))
+            for (const QString &chave : {chave3, chave250})
+                FDatabase.Exec(QStringLiteral("update nfce_notaeletronica_content set xmlContent64 = %1 where chaveEletronica = %2")
+                                   .arg(Sql(QString::fromLatin1(mudado.toBase64())), Sql(chave)));
+    });
+    for (auto &[nome, xml] : esperadas)
+        if (nome == chave250 + QStringLiteral(".xml"))
+            xml = mudado;
 
     FDownload->Executar();
 
@@ -327,6 +341,36 @@ TEST_F(NFCeUtilDownloadXmlTest, ARunStartedWhileAnotherRunsLeavesBothWhole)
         EXPECT_EQ((*entradas)[0].Dados, "<a/>");
         EXPECT_EQ((*entradas)[1].Dados, "<b/>");
     }
+}
+
+// The log lets the window run "Integrar" inside a download: an XML it stores through the program
+// for a note read ahead and not yet written reaches the archive as stored.
+TEST_F(NFCeUtilDownloadXmlTest, AnXmlStoredWhileTheDownloadRunsIsArchivedAsStored)
+{
+    QStringList chaves;
+    for (int numero = 1; numero <= 5; ++numero) {
+        chaves << Nota({.Numero = numero});
+        Conteudo(chaves.last(), QStringLiteral("<antiga n=\"%1\"/>").arg(numero).toUtf8());
+    }
+    FComponents->Log()->OnLog([&](const QString &ALine) {
+        FLog << ALine;
+        if (ALine == QStringLiteral("Baixando XML nota 2 de 5.")) {
+            for (int numero : {3, 5})
+                FDAO->IdEmpresa(kEmpresa)->NotaEletronicaContent()->Salvar(chaves[numero - 1],
+                                                                            QStringLiteral("<nova n=\"%1\"/>").arg(numero));
+        }
+    });
+
+    FDownload->Executar();
+
+    const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+    ASSERT_TRUE(entradas);
+    QStringList dados;
+    for (const TEntrada &entrada : *entradas)
+        dados << QString::fromUtf8(entrada.Dados);
+    EXPECT_EQ(dados, (QStringList{QStringLiteral("<antiga n=\"1\"/>"), QStringLiteral("<antiga n=\"2\"/>"),
+                                  QStringLiteral("<nova n=\"3\"/>"), QStringLiteral("<antiga n=\"4\"/>"),
+                                  QStringLiteral("<nova n=\"5\"/>")}));
 }
 
 TEST_F(NFCeUtilDownloadXmlTest, AKeyTooLongForAnEntryNameIsLeftOutAndTheRestWritten)

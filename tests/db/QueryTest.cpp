@@ -378,3 +378,46 @@ TEST(QueryFirebirdTest, AStatementWhoseCommitFailsIsAFailure)
     EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1_U'").arg(table.toUpper())).toInt(), 1);
     DropTableIfExists(connection, TTestEngine::Firebird, table);
 }
+
+// A query that keeps its preparation runs one statement many times with new values: prepared once
+// per text and link where the engine's statements are prepared, never where they go as text with
+// their values written in (PostgreSQL; MariaDB for statements that return rows). Firebird's
+// preparations end with their transaction: each run there prepares its own.
+TEST_P(QueryTest, AKeptPreparationServesEveryRunOfTheSameTextOnTheSameLink)
+{
+    InsertUmDois();
+    const bool firebird = GetParam() == TTestEngine::Firebird;
+    const bool prepares = GetParam() == TTestEngine::SQLite;
+    auto q = NewQ()->KeepPrepared(true);
+    auto nome = [&](int id) {
+        return q->SQL(QStringLiteral("SELECT nome FROM %1").arg(FTable))
+            ->SQL(QStringLiteral("WHERE id = :id"))
+            ->AddParam(QStringLiteral("id"), id)
+            ->OpenDataSet();
+    };
+    for (int vez = 0; vez < 3; ++vez) {
+        EXPECT_EQ(nome(1)->Fields(0).AsString(), QStringLiteral("um"));
+        EXPECT_EQ(nome(2)->Fields(0).AsString(), QStringLiteral("dois"));
+        EXPECT_TRUE(nome(3)->IsEmpty());
+        // Other statements, and a transaction of the caller's, in between.
+        Exec(FConnection, QStringLiteral("UPDATE %1 SET valor = %2 WHERE id = 1").arg(FTable).arg(vez));
+        FConnection->StartTransaction();
+        EXPECT_EQ(nome(1)->Fields(0).AsString(), QStringLiteral("um"));
+        FConnection->Commit();
+    }
+    EXPECT_EQ(q->Preparations(), prepares ? 1 : firebird ? 12 : 0);
+
+    // Another text is prepared anew, and so is the first one after it.
+    q->SQL(QStringLiteral("SELECT id FROM %1 WHERE nome = :nome").arg(FTable))->AddParam(QStringLiteral("nome"), QStringLiteral("dois"));
+    EXPECT_EQ(q->OpenDataSet()->Fields(0).AsInteger(), 2);
+    EXPECT_EQ(nome(2)->Fields(0).AsString(), QStringLiteral("dois"));
+    EXPECT_EQ(q->Preparations(), prepares ? 3 : firebird ? 14 : 0);
+
+    // A link made anew gets it prepared again (an in-memory SQLite database would be a new one).
+    if (GetParam() != TTestEngine::SQLite) {
+        FConnection->Disconnect()->Connect();
+        EXPECT_EQ(nome(1)->Fields(0).AsString(), QStringLiteral("um"));
+        EXPECT_EQ(nome(2)->Fields(0).AsString(), QStringLiteral("dois"));
+        EXPECT_EQ(q->Preparations(), prepares ? 4 : firebird ? 16 : 0);
+    }
+}

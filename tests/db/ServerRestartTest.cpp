@@ -152,6 +152,15 @@ protected:
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     }
 
+    // A new table of one row, 1, inserted in a transaction left open.
+    QString InsertInTransaction(const std::shared_ptr<IOPXConnection> &connection, const QString &prefix) const
+    {
+        const QString table = NewIdTable(connection, GetParam().Server, prefix);
+        connection->StartTransaction();
+        NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
+        return table;
+    }
+
     QString FOdbcName;
 };
 
@@ -196,9 +205,7 @@ TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
 TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
 {
     auto connection = Open();
-    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("cut"));
-    connection->StartTransaction();
-    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (1)").arg(table))->ExecSQL();
+    const QString table = InsertInTransaction(connection, QStringLiteral("cut"));
 
     ASSERT_NO_FATAL_FAILURE(StopAndStart());
 
@@ -224,6 +231,36 @@ TEST_P(ServerRestartTest, ATransactionTheRestartCutIsNeverReportedCommitted)
     EXPECT_EQ(MessageOf([&] { connection->Commit(); }),
               QStringLiteral("The connection to the database was lost during the transaction: nothing of it was committed"));
     EXPECT_EQ(RowCount(connection, table), 0);
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
+// The link dies between the transaction's last statement and its Commit: the Commit ends the
+// transaction all the same (it may have reached the server), says that whether it was kept is
+// unknown, and once connected again statements run without a Rollback first.
+TEST_P(ServerRestartTest, ACommitThatMeetsTheLostLinkEndsTheTransaction)
+{
+    auto connection = Open();
+    const QString table = InsertInTransaction(connection, QStringLiteral("commit"));
+
+    ASSERT_NO_FATAL_FAILURE(StopAndStart());
+
+    const QString message = MessageOf([&] { connection->Commit(); });
+    const QString unknown =
+        QStringLiteral(" (the connection was lost during the commit: whether the transaction was committed is unknown)");
+    EXPECT_TRUE(message.endsWith(unknown)) << message.toStdString();
+    bool known = false;
+    for (const QString &text : GetParam().LostTexts)
+        known = known || message.contains(text, Qt::CaseInsensitive);
+    EXPECT_TRUE(known) << message.toStdString();
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_FALSE(connection->Connected());
+
+    connection->Connect();
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (2)").arg(table))->ExecSQL();
+    EXPECT_EQ(ValueOf(connection, QStringLiteral("select max(id) from %1").arg(table)).toInt(), 2);
+    EXPECT_EQ(RowCount(connection, table), 1) << "the restart came before the commit";
+    // Nothing is left to end.
+    EXPECT_NO_THROW(connection->Commit());
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
