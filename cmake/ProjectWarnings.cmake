@@ -6,14 +6,16 @@ endfunction()
 # A test binary of the suite: GoogleTest, discovered by ctest, run with a pinned time zone,
 # and with the offscreen platform so that widget tests need no display. Its main() comes from
 # tests/support (a Qt application object around the run).
-# With NEEDS_POSTGRES, NEEDS_MARIADB or NEEDS_FIREBIRD its tests run with that test server up: ctest
-# starts it once through the fixture of the same name (scripts/pg-test-server,
-# scripts/mariadb-test-server, scripts/firebird-test-server; where they listen:
-# tests/support/PgTestServer.h and TestServers.h).
+# With NEEDS_POSTGRES, NEEDS_MARIADB, NEEDS_FIREBIRD or NEEDS_MSSQL its tests run with that test server
+# up: ctest starts it once through the fixture of the same name (scripts/pg-test-server,
+# scripts/mariadb-test-server, scripts/firebird-test-server, scripts/mssql-test-server; where they
+# listen: tests/support/PgTestServer.h and TestServers.h). The SQL Server stand-in runs on the
+# PostgreSQL test server, so NEEDS_MSSQL keeps that one up too.
 # SERIAL_MATCHING <regex>: its tests whose names match run one at a time (see below).
 # FIXTURES <name>...: further ctest fixtures its tests need.
 function(carvontel_add_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD" "SERIAL_MATCHING" "FIXTURES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NEEDS_POSTGRES;NEEDS_MARIADB;NEEDS_FIREBIRD;NEEDS_MSSQL" "SERIAL_MATCHING"
+                        "FIXTURES")
   set(needed ${ARG_FIXTURES})
   if(ARG_NEEDS_POSTGRES)
     list(APPEND needed postgres)
@@ -24,6 +26,10 @@ function(carvontel_add_test target)
   if(ARG_NEEDS_FIREBIRD)
     list(APPEND needed firebird)
   endif()
+  if(ARG_NEEDS_MSSQL)
+    list(APPEND needed postgres mssql)
+  endif()
+  list(REMOVE_DUPLICATES needed)
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   carvontel_warnings(${target})
   target_link_libraries(${target} PRIVATE test_main GTest::gtest GTest::gmock)

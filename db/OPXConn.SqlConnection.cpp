@@ -11,6 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "db/OPXConn.OdbcDriver.h"
 #include "platform/Format.h"
 
 namespace
@@ -46,7 +47,9 @@ QString OPXQtDriverOf(TOPXDriverConn AEngine)
     case TOPXDriverConn::opxSQLite:
         return QStringLiteral("QSQLITE");
     case TOPXDriverConn::opxMSSQL:
-        return QStringLiteral("QODBC");
+        // Our own ODBC driver: Qt's cannot read long or wide text through FreeTDS.
+        OPXRegisterOdbcDriver();
+        return OPXOdbcDriverName;
     default:
         return {};
     }
@@ -77,12 +80,17 @@ QString PgQuote(const QString &value)
 }
 
 QAtomicInteger<quint64> ConnectionCounter;
+// Links are numbered across every connection of the process, so that a statement kept for one link
+// is never taken for another connection's that happens to live at the same address later.
+QAtomicInteger<quint64> LinkCounter;
 
 // The driver id of a Qt SQL driver, for a connection made by somebody else.
 QString DriverIdOfQtDriver(const QString &qtDriver)
 {
     if (qtDriver == QLatin1String("QMARIADB"))
         return OPXDriverConnDriverId(TOPXDriverConn::opxMySql);
+    if (qtDriver == QLatin1String("QODBC"))
+        return OPXDriverConnDriverId(TOPXDriverConn::opxMSSQL);
     for (TOPXDriverConn engine : {TOPXDriverConn::opxFirebird, TOPXDriverConn::opxPostgres, TOPXDriverConn::opxMySql,
                                   TOPXDriverConn::opxSQLite, TOPXDriverConn::opxMSSQL}) {
         if (OPXQtDriverOf(engine) == qtDriver)
@@ -215,10 +223,15 @@ bool MySqlLinkLost(const QSqlError &error)
 }
 } // namespace
 
+bool OPXIsOdbcQtDriver(const QString &AQtDriver)
+{
+    return AQtDriver == OPXOdbcDriverName || AQtDriver == QLatin1String("QODBC");
+}
+
 TOPXDriverLink::TOPXDriverLink(const QString &ADriverID, const QString &AQtDriver)
     : FDriverID(ADriverID)
     , FQtDriver(AQtDriver)
-    , FVendorLib(AQtDriver == QLatin1String("QODBC") ? DefaultOdbcDriver : QString())
+    , FVendorLib(OPXIsOdbcQtDriver(AQtDriver) ? DefaultOdbcDriver : QString())
 {
 }
 
@@ -294,7 +307,7 @@ void TOPXSqlConnection::Open()
             throw EDatabaseError(Format("Cannot connect to the database %s: %s", FConnectionName, text));
         }
         FTxDepth = 0;
-        ++FLinkSerial;
+        FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
         return;
     }
     const TOPXDriverConn engine = Engine();
@@ -324,7 +337,7 @@ void TOPXSqlConnection::Open()
         throw EDatabaseError(Format("Cannot connect to the %s database: %s", OPXDriverConnToString(engine), text));
     }
     FTxDepth = 0;
-    ++FLinkSerial;
+    FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
 }
 
 void TOPXSqlConnection::Configure(TOPXDriverConn AEngine, const QString &AQtDriver)
@@ -398,6 +411,14 @@ bool TOPXSqlConnection::LinkLost(const QSqlError &AError, const QSqlResult *ARes
     if (LostLinkText(AError.databaseText()) || LostLinkText(AError.driverText()))
         return true;
     const QString driver = FDatabase.driverName();
+    if (driver == OPXOdbcDriverName) {
+        // Our driver files a failure as a connection error exactly when the link is gone (an
+        // SQLSTATE of class 08, or the ODBC driver marking its connection dead). FreeTDS reports
+        // the first statement after the server went away as a general error, with only the dead
+        // flag to tell.
+        return AError.type() == QSqlError::ConnectionError
+               || OdbcConnectionDead(OdbcHandle(FDatabase.driver()->handle()));
+    }
     if (driver == QLatin1String("QODBC")) {
         // Not Qt's error kind: QODBC files any failed fetch (a conversion error, say) as a
         // connection error. The SQLSTATE and the driver's own state are exact.
@@ -442,7 +463,7 @@ void TOPXSqlConnection::EndForgottenFirebirdTransaction()
             attachment = query.value(0).toLongLong();
     }
     FDatabase.close();
-    ++FLinkSerial;
+    FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
     if (!FDatabase.open() || attachment < 0)
         return;
     QSqlQuery query(FDatabase);

@@ -48,6 +48,9 @@ private:
 
 // The Qt SQL driver that serves an engine; empty for an engine without one on this platform.
 QString OPXQtDriverOf(TOPXDriverConn AEngine);
+// Whether a Qt SQL driver reaches its server through ODBC: ours (SQL Server's), or Qt's own on a
+// connection made by somebody else.
+bool OPXIsOdbcQtDriver(const QString &AQtDriver);
 
 using TOPXNameValueList = QList<std::pair<QString, QString>>;
 
@@ -117,7 +120,8 @@ public:
 
     QSqlDatabase &Database() { return FDatabase; }
     // Which link to the server the connection is on: a number that changes whenever a link is made,
-    // so that a statement prepared on one link is never run on the next.
+    // so that a statement prepared on one link is never run on the next; no two links of the process,
+    // of any connection, share one.
     quint64 LinkSerial() const { return FLinkSerial; }
     const QString &ConnectionName() const { return FConnectionName; }
 

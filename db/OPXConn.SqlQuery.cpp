@@ -257,7 +257,7 @@ TColumn ColumnOf(const QString &qtDriver, const QSqlField &field)
             column.Kind = TColumnKind::ScaledInteger;
             column.Scale = field.precision();
         }
-    } else if (qtDriver == QLatin1String("QODBC")) {
+    } else if (OPXIsOdbcQtDriver(qtDriver)) {
         if (type == SQL_CHAR || type == SQL_WCHAR)
             column.Kind = TColumnKind::FixedText;
         else if (type == SQL_NUMERIC || type == SQL_DECIMAL)

@@ -82,10 +82,13 @@ TEST_P(ConnectionEngineTest, EveryConnectAfterADisconnectSetsUpAgainAndReplacesT
     auto connection = ConnectTo(GetParam());
     EXPECT_EQ(LinkOf(connection)->VendorLib(), QString());
     connection->Disconnect();
-    connection->Params()->Lib(QStringLiteral("libc.so.6"));
+    // SQL Server's library is the ODBC driver itself, named by its file here.
+    const QString library = GetParam() == TTestEngine::SqlServer ? QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so")
+                                                                  : QStringLiteral("libc.so.6");
+    connection->Params()->Lib(library);
     connection->Connect();
     EXPECT_TRUE(connection->Connected());
-    EXPECT_EQ(LinkOf(connection)->VendorLib(), QStringLiteral("libc.so.6"));
+    EXPECT_EQ(LinkOf(connection)->VendorLib(), library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionEngineTest, ::testing::ValuesIn(AllTestEngines()), EngineName);

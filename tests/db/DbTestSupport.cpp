@@ -31,7 +31,7 @@ public:
 
 std::vector<TTestEngine> AllTestEngines()
 {
-    return {TTestEngine::SQLite, TTestEngine::Postgres, TTestEngine::MariaDB, TTestEngine::Firebird};
+    return {TTestEngine::SQLite, TTestEngine::Postgres, TTestEngine::MariaDB, TTestEngine::Firebird, TTestEngine::SqlServer};
 }
 
 std::string EngineName(const testing::TestParamInfo<TTestEngine> &info)
@@ -45,6 +45,8 @@ std::string EngineName(const testing::TestParamInfo<TTestEngine> &info)
         return "MariaDB";
     case TTestEngine::Firebird:
         return "Firebird";
+    case TTestEngine::SqlServer:
+        return "SqlServer";
     }
     return "Unknown";
 }
@@ -60,6 +62,8 @@ TOPXDriverConn DriverOf(TTestEngine engine)
         return TOPXDriverConn::opxMySql;
     case TTestEngine::Firebird:
         return TOPXDriverConn::opxFirebird;
+    case TTestEngine::SqlServer:
+        return TOPXDriverConn::opxMSSQL;
     }
     return TOPXDriverConn::opxSQLite;
 }
@@ -104,6 +108,8 @@ std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine)
         return NewConnectionTo(engine, MariaDbTestServer::Port());
     case TTestEngine::Firebird:
         return NewConnectionTo(engine, FirebirdTestServer::Port());
+    case TTestEngine::SqlServer:
+        return NewConnectionTo(engine, MssqlTestServer::Port());
     case TTestEngine::SQLite:
         break;
     }
@@ -124,6 +130,9 @@ std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine, int port)
     case TTestEngine::Firebird:
         return ServerConnection(TOPXDriverConn::opxFirebird, FirebirdTestServer::Host(), port,
                                 FirebirdTestServer::Database(), FirebirdTestServer::User(), FirebirdTestServer::Password());
+    case TTestEngine::SqlServer:
+        return ServerConnection(TOPXDriverConn::opxMSSQL, MssqlTestServer::Host(), port, MssqlTestServer::Database(),
+                                MssqlTestServer::User(), MssqlTestServer::Password());
     case TTestEngine::SQLite:
         break;
     }
@@ -137,9 +146,10 @@ std::shared_ptr<IOPXConnection> ConnectTo(TTestEngine engine)
         connection->Connect();
     } catch (const Exception &e) {
         if (engine != TTestEngine::SQLite) {
-            const char *script = engine == TTestEngine::Postgres ? "pg-test-server"
-                                 : engine == TTestEngine::MariaDB ? "mariadb-test-server"
-                                                                  : "firebird-test-server";
+            const char *script = engine == TTestEngine::Postgres    ? "pg-test-server"
+                                 : engine == TTestEngine::MariaDB   ? "mariadb-test-server"
+                                 : engine == TTestEngine::SqlServer ? "mssql-test-server"
+                                                                    : "firebird-test-server";
             ADD_FAILURE() << "The " << EngineName(testing::TestParamInfo<TTestEngine>(engine, 0))
                           << " test server is not reachable (ctest starts it; by hand: scripts/" << script
                           << " start): " << e.Message().toStdString();
@@ -216,6 +226,8 @@ void InsertRows(const std::shared_ptr<IOPXConnection> &connection, const QString
 QString ColumnType(TTestEngine engine, TColumnKind kind)
 {
     if (kind == TColumnKind::Boolean) {
+        if (engine == TTestEngine::SqlServer)
+            return QStringLiteral("BIT");
         // MariaDB takes BOOLEAN as TINYINT(1), SQLite as a number: both read back 0 and 1.
         return QStringLiteral("BOOLEAN");
     }
@@ -227,6 +239,8 @@ QString ColumnType(TTestEngine engine, TColumnKind kind)
         return QStringLiteral("LONGBLOB");
     case TTestEngine::Firebird:
         return QStringLiteral("BLOB SUB_TYPE BINARY");
+    case TTestEngine::SqlServer:
+        return QStringLiteral("VARBINARY(MAX)");
     case TTestEngine::SQLite:
         break;
     }
@@ -235,7 +249,8 @@ QString ColumnType(TTestEngine engine, TColumnKind kind)
 
 QString BooleanLiteral(TTestEngine engine, bool value)
 {
-    if (engine == TTestEngine::SQLite)
+    // SQL Server has no boolean literals: a bit is 1 or 0.
+    if (engine == TTestEngine::SQLite || engine == TTestEngine::SqlServer)
         return value ? QStringLiteral("1") : QStringLiteral("0");
     return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Connections for the database tests: SQLite in memory and the PostgreSQL, MariaDB and Firebird
-// test servers.
+// Connections for the database tests: SQLite in memory, the PostgreSQL, MariaDB and Firebird test
+// servers, and SQL Server as the utility reaches it, through FreeTDS's ODBC driver (to the stand-in
+// of scripts/mssql-test-server).
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,8 @@ enum class TTestEngine
     SQLite,
     Postgres,
     MariaDB,
-    Firebird
+    Firebird,
+    SqlServer
 };
 
 // Every engine a suite runs on: INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(AllTestEngines()), EngineName).

@@ -22,7 +22,7 @@ const TDriverRow DriverTable[] = {
     {TOPXDriverConn::opxMySql, "MySQL", "MySQL", "QMYSQL", "libmysql.dll"},
     {TOPXDriverConn::opxSQLite, "SQLite", "SQLite", "QSQLITE", "sqlite3.dll"},
     // SQL Server keeps the platform's default: the FreeTDS ODBC driver.
-    {TOPXDriverConn::opxMSSQL, "MSSQL", "MSSQL", "QODBC", "FreeTDS"},
+    {TOPXDriverConn::opxMSSQL, "MSSQL", "MSSQL", "OPXODBC", "FreeTDS"},
     {TOPXDriverConn::opxOracle, "Oracle", "Ora", "", ""},
     {TOPXDriverConn::opxMongoDB, "MongoDB", "Mongo", "", ""},
 };

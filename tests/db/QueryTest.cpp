@@ -387,7 +387,7 @@ TEST_P(QueryTest, AKeptPreparationServesEveryRunOfTheSameTextOnTheSameLink)
 {
     InsertUmDois();
     const bool firebird = GetParam() == TTestEngine::Firebird;
-    const bool prepares = GetParam() == TTestEngine::SQLite;
+    const bool prepares = GetParam() == TTestEngine::SQLite || GetParam() == TTestEngine::SqlServer;
     auto q = NewQ()->KeepPrepared(true);
     auto nome = [&](int id) {
         return q->SQL(QStringLiteral("SELECT nome FROM %1").arg(FTable))

@@ -1,0 +1,349 @@
+"""SQL Server's data types on PostgreSQL: a domain per type (per length where the type has one) in
+schema mssql, and how a result column of each is presented in TDS.
+
+A domain's name says which SQL Server type it stands for (mssql.nvarchar_100, mssql.decimal_18_2,
+mssql.datetime): a column of a domain is presented as that type. Other columns are presented by
+their PostgreSQL base type."""
+
+import decimal
+import re
+import struct
+
+import tds
+
+SCHEMA = 'mssql'
+
+# Checks shared by the code-page 1252 domains: a value that code page cannot hold fails its write
+# (convert_to raises "has no equivalent in encoding WIN1252").
+_CP1252 = "CHECK (VALUE IS NULL OR convert_to(VALUE, 'WIN1252') IS NOT NULL)"
+
+# Fixed domains: name -> (base type, check or '').
+FIXED_DOMAINS = {
+    'int': ('integer', ''),
+    'bigint': ('bigint', ''),
+    'smallint': ('smallint', ''),
+    'tinyint': ('smallint', 'CHECK (VALUE BETWEEN 0 AND 255)'),
+    # bit over smallint, not boolean: T-SQL compares and assigns bit with 0 and 1.
+    'bit': ('smallint', 'CHECK (VALUE IN (0, 1))'),
+    'money': ('numeric(19,4)', ''),
+    'smallmoney': ('numeric(10,4)', ''),
+    'float': ('double precision', ''),
+    'real': ('real', ''),
+    'datetime': ('timestamp(3)', ''),
+    'smalldatetime': ('timestamp(0)', ''),
+    'datetime2': ('timestamp(6)', ''),
+    'date': ('date', ''),
+    'time': ('time(6)', ''),
+    'datetimeoffset': ('timestamptz', ''),
+    'nvarchar_max': ('text', ''),
+    'varchar_max': ('text', _CP1252),
+    'ntext': ('text', ''),
+    'text': ('text', _CP1252),
+    'varbinary_max': ('bytea', ''),
+    'image': ('bytea', ''),
+    'uniqueidentifier': ('uuid', ''),
+    'xml': ('text', ''),
+}
+
+# Type names T-SQL may write, with their synonyms.
+TYPE_NAMES = {
+    'int', 'integer', 'bigint', 'smallint', 'tinyint', 'bit', 'decimal', 'dec', 'numeric', 'money', 'smallmoney',
+    'float', 'real', 'datetime', 'datetime2', 'smalldatetime', 'date', 'time', 'datetimeoffset', 'nvarchar',
+    'varchar', 'nchar', 'char', 'character', 'ntext', 'text', 'varbinary', 'binary', 'image', 'uniqueidentifier',
+    'sysname', 'xml', 'nationalcharactervarying',
+}
+
+
+def domain_name(type_name, args, in_cast=False):
+    """The mssql domain (its name without schema) for a T-SQL type name and its arguments (strings,
+    'max' allowed), and the SQL that creates it."""
+    t = type_name.lower()
+    args = [a.lower() for a in args]
+    if t == 'integer':
+        t = 'int'
+    if t == 'dec':
+        t = 'decimal'
+    if t == 'character':
+        t = 'char'
+    if t == 'sysname':
+        t, args = 'nvarchar', ['128']
+    if t in ('decimal', 'numeric'):
+        p = int(args[0]) if args else 18
+        s = int(args[1]) if len(args) > 1 else 0
+        return '%s_%d_%d' % (t, p, s), 'numeric(%d,%d)' % (p, s), ''
+    if t == 'float':
+        if args and int(args[0]) <= 24:
+            t = 'real'
+        return t, FIXED_DOMAINS[t][0], FIXED_DOMAINS[t][1]
+    if t in ('datetime2', 'time', 'datetimeoffset'):
+        scale = int(args[0]) if args else 7
+        if scale == 7:
+            return t, FIXED_DOMAINS[t][0], ''
+        base = {'datetime2': 'timestamp(%d)', 'time': 'time(%d)', 'datetimeoffset': 'timestamptz(%d)'}[t]
+        return '%s_%d' % (t, scale), base % min(scale, 6), ''
+    if t in ('nvarchar', 'varchar', 'nchar', 'char', 'varbinary', 'binary'):
+        # Without a length: 1 in a declaration, 30 in CAST and CONVERT.
+        n = args[0] if args else ('30' if in_cast else '1')
+        if n == 'max':
+            if t in ('nchar', 'char', 'binary'):
+                raise ValueError('max is not a length of %s' % t)
+            return t + '_max', FIXED_DOMAINS[t + '_max'][0], FIXED_DOMAINS[t + '_max'][1]
+        n = int(n)
+        if t in ('varbinary', 'binary'):
+            return '%s_%d' % (t, n), 'bytea', 'CONSTRAINT mssql_length CHECK (octet_length(VALUE) <= %d)' % n
+        base = ('varchar(%d)' if t in ('nvarchar', 'varchar') else 'char(%d)') % n
+        check = _CP1252 if t in ('varchar', 'char') else ''
+        return '%s_%d' % (t, n), base, check
+    if t in FIXED_DOMAINS:
+        return t, FIXED_DOMAINS[t][0], FIXED_DOMAINS[t][1]
+    raise ValueError('unknown type %s' % type_name)
+
+
+def create_domain_sql(name, base, check):
+    return 'CREATE DOMAIN %s."%s" AS %s %s' % (SCHEMA, name, base, check)
+
+
+SETUP_SQL = r"""
+CREATE SCHEMA IF NOT EXISTS mssql;
+CREATE TABLE IF NOT EXISTS mssql.rpc_log(
+    at timestamptz NOT NULL DEFAULT clock_timestamp(),
+    app text, proc text, declaration text, wire_types text);
+CREATE TABLE IF NOT EXISTS mssql.identifier_case(lower_name text PRIMARY KEY, name text NOT NULL);
+CREATE OR REPLACE FUNCTION mssql.len(v text) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$ SELECT length(rtrim(v, ' ')) $$;
+CREATE OR REPLACE FUNCTION mssql.len(v bytea) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$ SELECT octet_length(v) $$;
+CREATE OR REPLACE FUNCTION mssql.datalength(v text) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$ SELECT octet_length(convert_to(v, 'UTF8')) $$;
+CREATE OR REPLACE FUNCTION mssql.datalength(v bytea) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$ SELECT octet_length(v) $$;
+CREATE OR REPLACE FUNCTION mssql.scope_identity() RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    RETURN lastval();
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+    RETURN NULL;
+END $$;
+-- DATETIME holds 1/300 s steps, shown as .000, .003, .007: a value written is rounded to the
+-- nearest step (.999 becomes the next second).
+CREATE OR REPLACE FUNCTION mssql.datetime_round(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+    SELECT date_trunc('day', v) + make_interval(secs =>
+        round(round(extract(epoch FROM v - date_trunc('day', v)) * 300) * 10 / 3) / 1000.0)
+$$;
+CREATE OR REPLACE FUNCTION mssql.datetime_columns_round() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    patch jsonb := '{}';
+    row_value jsonb := to_jsonb(NEW);
+    col text;
+BEGIN
+    FOREACH col IN ARRAY TG_ARGV LOOP
+        IF row_value->>col IS NOT NULL THEN
+            patch := patch || jsonb_build_object(col, mssql.datetime_round((row_value->>col)::timestamp));
+        END IF;
+    END LOOP;
+    NEW := jsonb_populate_record(NEW, patch);
+    RETURN NEW;
+END $$;
+-- Any table with datetime columns, made through the stand-in or straight on PostgreSQL, gets the
+-- trigger that rounds them.
+CREATE OR REPLACE FUNCTION mssql.on_table_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$
+DECLARE
+    r record;
+    cols text;
+BEGIN
+    FOR r IN SELECT objid FROM pg_event_trigger_ddl_commands()
+             WHERE object_type = 'table' AND command_tag IN ('CREATE TABLE', 'ALTER TABLE') LOOP
+        SELECT string_agg(quote_literal(a.attname), ',' ORDER BY a.attnum) INTO cols
+          FROM pg_attribute a
+         WHERE a.attrelid = r.objid AND a.attnum > 0 AND NOT a.attisdropped
+           AND a.atttypid = 'mssql.datetime'::regtype;
+        IF cols IS NOT NULL THEN
+            EXECUTE format('CREATE OR REPLACE TRIGGER mssql_datetime_round BEFORE INSERT OR UPDATE ON %s '
+                           'FOR EACH ROW EXECUTE FUNCTION mssql.datetime_columns_round(%s)', r.objid::regclass, cols);
+        ELSIF EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = r.objid AND tgname = 'mssql_datetime_round') THEN
+            EXECUTE format('DROP TRIGGER mssql_datetime_round ON %s', r.objid::regclass);
+        END IF;
+    END LOOP;
+END $$;
+"""
+
+
+def setup(conn):
+    """Creates the schema, the fixed domains and the helpers, idempotently; several stand-ins may
+    start at once on one database."""
+    cur = conn.cursor()
+    cur.execute('BEGIN')
+    cur.execute('SELECT pg_advisory_xact_lock(7401)')
+    cur.execute(SETUP_SQL)
+    cur.execute("SELECT typname FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE nspname = %s",
+                (SCHEMA,))
+    existing = {r[0] for r in cur.fetchall()}
+    for name, (base, check) in FIXED_DOMAINS.items():
+        if name not in existing:
+            cur.execute(create_domain_sql(name, base, check))
+    cur.execute("SELECT 1 FROM pg_event_trigger WHERE evtname = 'mssql_datetime_round'")
+    if not cur.fetchone():
+        cur.execute("CREATE EVENT TRIGGER mssql_datetime_round ON ddl_command_end "
+                    "WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE') EXECUTE FUNCTION mssql.on_table_ddl()")
+    cur.execute('COMMIT')
+
+
+def ensure_domain(conn, name, base, check, known):
+    """Creates a length- or precision-bearing domain on first use (on a connection of its own, so
+    that it outlives the session's transaction)."""
+    if name in known:
+        return
+    cur = conn.cursor()
+    cur.execute('BEGIN')
+    cur.execute('SELECT pg_advisory_xact_lock(7401)')
+    cur.execute("SELECT 1 FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+                "WHERE nspname = %s AND typname = %s", (SCHEMA, name))
+    if not cur.fetchone():
+        cur.execute(create_domain_sql(name, base, check))
+    cur.execute('COMMIT')
+    known.add(name)
+
+
+# ---------------------------------------------------------------- presentation
+
+def _enc_smalldatetime(v):
+    if v is None:
+        return b'\x00'
+    days = (v.date() - tds.EPOCH_1900).days
+    minutes = v.hour * 60 + v.minute + (1 if v.second >= 30 else 0)
+    return struct.pack('<BHH', 4, days, minutes)
+
+
+def _fixed(t, size, encode, sql_type):
+    return bytes((t, size)), encode, sql_type
+
+
+_BY_DOMAIN = {
+    'int': _fixed(tds.T_INTN, 4, tds.enc_int(4), 'int'),
+    'bigint': _fixed(tds.T_INTN, 8, tds.enc_int(8), 'bigint'),
+    'smallint': _fixed(tds.T_INTN, 2, tds.enc_int(2), 'smallint'),
+    'tinyint': _fixed(tds.T_INTN, 1, tds.enc_int(1), 'tinyint'),
+    'bit': _fixed(tds.T_BITN, 1, tds.enc_bit, 'bit'),
+    'money': _fixed(tds.T_MONEYN, 8, tds.enc_money, 'money'),
+    'smallmoney': (bytes((tds.T_MONEYN, 4)), lambda v: b'\x00' if v is None else struct.pack(
+        '<Bi', 4, int(decimal.Decimal(v).scaleb(4).to_integral_value(decimal.ROUND_HALF_UP))), 'smallmoney'),
+    'float': _fixed(tds.T_FLTN, 8, tds.enc_float(8), 'float'),
+    'real': _fixed(tds.T_FLTN, 4, tds.enc_float(4), 'real'),
+    'datetime': _fixed(tds.T_DATETIMN, 8, tds.enc_datetime, 'datetime'),
+    'smalldatetime': _fixed(tds.T_DATETIMN, 4, _enc_smalldatetime, 'smalldatetime'),
+    'date': (bytes((tds.T_DATEN,)), tds.enc_date, 'date'),
+    'uniqueidentifier': _fixed(tds.T_GUID, 16, tds.enc_guid, 'uniqueidentifier'),
+    'nvarchar_max': (tds.char_type_info(tds.T_NVARCHAR, 0xFFFF), tds.enc_chars('utf-16-le', True), 'nvarchar(max)'),
+    'xml': (tds.char_type_info(tds.T_NVARCHAR, 0xFFFF), tds.enc_chars('utf-16-le', True), 'nvarchar(max)'),
+    'varchar_max': (tds.char_type_info(tds.T_BIGVARCHAR, 0xFFFF), tds.enc_chars(tds.CODE_PAGE, True), 'varchar(max)'),
+    'varbinary_max': (bytes((tds.T_BIGVARBINARY, 0xFF, 0xFF)), tds.enc_binary(True), 'varbinary(max)'),
+    # TEXT and NTEXT: 2^31-1 bytes; NTEXT's limit is an even byte count.
+    'ntext': (bytes((tds.T_NTEXT,)) + struct.pack('<I', 0x7FFFFFFE) + tds.COLLATION, tds.enc_text('utf-16-le'), 'ntext'),
+    'text': (bytes((tds.T_TEXT,)) + struct.pack('<I', 0x7FFFFFFF) + tds.COLLATION, tds.enc_text(tds.CODE_PAGE), 'text'),
+    'image': (bytes((tds.T_IMAGE,)) + struct.pack('<I', 0x7FFFFFFF), tds.enc_text(None), 'image'),
+}
+
+_SIZED = re.compile(r'^(nvarchar|varchar|nchar|char|varbinary|binary|datetime2|time|datetimeoffset)_(\d+)$')
+_DECIMAL = re.compile(r'^(decimal|numeric)_(\d+)_(\d+)$')
+
+
+def _scaled(t, scale, encode, sql_type):
+    return bytes((t, scale)), encode, sql_type
+
+
+def by_domain(name):
+    """(type_info, encoder, T-SQL type name) of a column of domain mssql.<name>, or None."""
+    if name in _BY_DOMAIN:
+        return _BY_DOMAIN[name]
+    if name in ('datetime2', 'time', 'datetimeoffset'):
+        return by_domain(name + '_7')
+    m = _DECIMAL.match(name)
+    if m:
+        p, s = int(m.group(2)), int(m.group(3))
+        t = tds.T_DECIMALN if m.group(1) == 'decimal' else tds.T_NUMERICN
+        return bytes((t, tds.decimal_size(p), p, s)), tds.enc_decimal(p, s), '%s(%d,%d)' % (m.group(1), p, s)
+    m = _SIZED.match(name)
+    if not m:
+        return None
+    t, n = m.group(1), int(m.group(2))
+    sql_type = '%s(%d)' % (t, n)
+    if t == 'nvarchar':
+        return tds.char_type_info(tds.T_NVARCHAR, 2 * n), tds.enc_chars('utf-16-le', False), sql_type
+    if t == 'nchar':
+        return tds.char_type_info(tds.T_NCHAR, 2 * n), tds.enc_chars('utf-16-le', False), sql_type
+    if t == 'varchar':
+        return tds.char_type_info(tds.T_BIGVARCHAR, n), tds.enc_chars(tds.CODE_PAGE, False), sql_type
+    if t == 'char':
+        return tds.char_type_info(tds.T_BIGCHAR, n), tds.enc_chars(tds.CODE_PAGE, False), sql_type
+    if t == 'varbinary':
+        return bytes((tds.T_BIGVARBINARY,)) + struct.pack('<H', n), tds.enc_binary(False), sql_type
+    if t == 'binary':
+        return bytes((tds.T_BIGBINARY,)) + struct.pack('<H', n), tds.enc_binary(False), sql_type
+    if t == 'datetime2':
+        return _scaled(tds.T_DATETIME2N, n, tds.enc_datetime2(n), sql_type)
+    if t == 'time':
+        return _scaled(tds.T_TIMEN, n, tds.enc_time(n), sql_type)
+    return _scaled(tds.T_DATETIMEOFFSETN, n, tds.enc_datetimeoffset(n), sql_type)
+
+
+_NVARCHAR_MAX = _BY_DOMAIN['nvarchar_max']
+
+# PostgreSQL base types by OID.
+_BY_OID = {
+    16: (bytes((tds.T_BITN, 1)), tds.enc_bit, 'bit'),
+    20: _BY_DOMAIN['bigint'],
+    21: _BY_DOMAIN['smallint'],
+    23: _BY_DOMAIN['int'],
+    26: _BY_DOMAIN['bigint'],
+    700: _BY_DOMAIN['real'],
+    701: _BY_DOMAIN['float'],
+    25: _NVARCHAR_MAX,
+    19: by_domain('nvarchar_128'),
+    1082: _BY_DOMAIN['date'],
+    1083: by_domain('time_7'),
+    1114: by_domain('datetime2_7'),
+    1184: by_domain('datetimeoffset_7'),
+    17: _BY_DOMAIN['varbinary_max'],
+    2950: _BY_DOMAIN['uniqueidentifier'],
+}
+
+_MAX_SCALE = 38
+
+
+def decimal_scale_of(values):
+    """The scale that shows every value of an unconstrained numeric column exactly (as far as 38
+    digits allow)."""
+    scale = 0
+    for v in values:
+        if isinstance(v, decimal.Decimal) and v.is_finite():
+            scale = max(scale, -v.as_tuple().exponent)
+    return min(scale, _MAX_SCALE - 1 if scale >= _MAX_SCALE else scale)
+
+
+def by_base(desc, sample):
+    """(type_info, encoder, T-SQL type name) of a column by its PostgreSQL base type; sample: the
+    column's values in the first rows (to choose the scale of an unconstrained numeric)."""
+    oid = desc.type_code
+    if oid in _BY_OID:
+        return _BY_OID[oid]
+    if oid == 1700:
+        if desc.precision is not None and desc.precision > 0 and desc.precision <= 38:
+            p, s = desc.precision, desc.scale or 0
+        else:
+            # Unconstrained numeric: decimal(38, s), s the largest scale among the first rows.
+            s = decimal_scale_of(sample)
+            p = 38
+        return bytes((tds.T_DECIMALN, tds.decimal_size(p), p, s)), tds.enc_decimal(p, s), 'decimal(%d,%d)' % (p, s)
+    if oid in (1043, 1042):
+        n = desc.internal_size
+        if n is None or n <= 0 or n > 4000:
+            return _NVARCHAR_MAX
+        return by_domain(('nvarchar_%d' if oid == 1043 else 'nchar_%d') % n)
+    return _NVARCHAR_MAX
+
+
+def scalar_python(v):
+    """Values psycopg2 gives that the encoders do not take as they are."""
+    if isinstance(v, memoryview):
+        return v.tobytes()
+    return v
+
