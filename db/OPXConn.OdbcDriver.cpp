@@ -114,16 +114,6 @@ TDiagnostics ReadDiagnostics(SQLSMALLINT AType, SQLHANDLE AHandle)
     return result;
 }
 
-// Whether the driver has marked its connection dead. It asks the driver's own state and sends
-// nothing to the server; the call clears the connection's diagnostics, so they are read first.
-bool ConnectionDead(SQLHDBC AConnection)
-{
-    if (!AConnection)
-        return false;
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = SQLGetConnectAttr(AConnection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
-    return Succeeded(r) && dead == SQL_CD_TRUE;
-}
 
 // A failure as a QSqlError. The link counts as gone on an SQLSTATE of class 08 (connection
 // exception) or on the driver's word: FreeTDS, on a server that died, first reports a general
@@ -135,7 +125,7 @@ QSqlError ErrorOf(const QString &AWhat, const TDiagnostics &ADiagnostics, SQLHDB
     for (const QString &state : ADiagnostics.States)
         lost = lost || state.startsWith(QLatin1String("08"));
     if (!lost && AType != QSqlError::ConnectionError)
-        lost = ConnectionDead(AConnection);
+        lost = OPXOdbcConnectionDead(AConnection);
     return QSqlError(AWhat, ADiagnostics.Messages.join(QLatin1Char(' ')), lost ? QSqlError::ConnectionError : AType,
                      ADiagnostics.Native);
 }
@@ -1465,6 +1455,15 @@ void OPXRegisterOdbcDriver()
     std::call_once(once, [] {
         QSqlDatabase::registerSqlDriver(QString(OPXOdbcDriverName), new QSqlDriverCreator<TOPXOdbcDriver>);
     });
+}
+
+bool OPXOdbcConnectionDead(void *AConnection)
+{
+    if (!AConnection)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN r = SQLGetConnectAttr(AConnection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return Succeeded(r) && dead == SQL_CD_TRUE;
 }
 
 QStringList OPXOdbcLastStates(const QSqlResult *AResult)

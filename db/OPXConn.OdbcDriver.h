@@ -38,6 +38,11 @@ inline constexpr QLatin1String OPXOdbcDriverName("OPXODBC");
 // any number of times.
 void OPXRegisterOdbcDriver();
 
+// Whether the ODBC driver has marked the connection (an SQLHDBC) dead. It asks the driver's own
+// state and sends nothing to the server; the call clears the connection's diagnostic records, so
+// whoever wants them reads them first.
+bool OPXOdbcConnectionDead(void *AConnection);
+
 // The SQLSTATEs of the diagnostic records of the last failure of a result or of a driver's own
 // operation (open, transaction), in record order; empty after a success. Empty for anything that
 // is not ours.

@@ -128,19 +128,6 @@ bool OdbcConnectionException(SQLSMALLINT handleType, SQLHANDLE handle)
     }
 }
 
-// Whether the ODBC driver marks its connection dead (SQL_ATTR_CONNECTION_DEAD, which asks the
-// driver's own state and sends nothing to the server). psqlODBC reports some failures on a dropped
-// link with a general SQLSTATE (a failed internal savepoint inside a transaction, S1000) and only
-// its connection state tells. Read after the diagnostics: a call on the handle clears them.
-bool OdbcConnectionDead(SQLHANDLE connection)
-{
-    if (!connection)
-        return false;
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
-    return (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) && dead == SQL_CD_TRUE;
-}
-
 // What drivers say when the link is gone, where no code reaches us: libpq, psqlODBC, the ODBC
 // standard text of 08S01 (FreeTDS among others), FreeTDS's own read/write failures, MySQL's and
 // MariaDB's client libraries (MariaDB's says "server", MySQL's "MySQL server"), MariaDB's killed
@@ -416,15 +403,17 @@ bool TOPXSqlConnection::LinkLost(const QSqlError &AError, const QSqlResult *ARes
         // SQLSTATE of class 08, or the ODBC driver marking its connection dead). FreeTDS reports
         // the first statement after the server went away as a general error, with only the dead
         // flag to tell.
-        return AError.type() == QSqlError::ConnectionError
-               || OdbcConnectionDead(OdbcHandle(FDatabase.driver()->handle()));
+        return AError.type() == QSqlError::ConnectionError;
     }
     if (driver == QLatin1String("QODBC")) {
         // Not Qt's error kind: QODBC files any failed fetch (a conversion error, say) as a
         // connection error. The SQLSTATE and the driver's own state are exact.
         const SQLHANDLE connection = OdbcHandle(FDatabase.driver()->handle());
+        // psqlODBC reports some failures on a dropped link with a general SQLSTATE (a failed
+        // internal savepoint inside a transaction, S1000) and only its connection state tells.
+        // The dead flag is read after the diagnostics, since asking for it clears them.
         return (AResult && OdbcConnectionException(SQL_HANDLE_STMT, OdbcHandle(AResult->handle())))
-               || OdbcConnectionException(SQL_HANDLE_DBC, connection) || OdbcConnectionDead(connection);
+               || OdbcConnectionException(SQL_HANDLE_DBC, connection) || OPXOdbcConnectionDead(connection);
     }
     if (driver == QLatin1String("QPSQL")) {
         // QPSQL's native code is the SQLSTATE: class 08, or the server shutting the session down.
