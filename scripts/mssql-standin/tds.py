@@ -344,8 +344,13 @@ def _read_plp(r):
     return b''.join(parts)
 
 
+# SQL Server's decimals have up to 38 digits; Python's default context keeps 28 and would round
+# (scaleb) or refuse (quantize) the rest.
+EXACT = decimal.Context(prec=80)
+
+
 def _decimal_from(sign, magnitude, scale):
-    d = decimal.Decimal(magnitude).scaleb(-scale)
+    d = decimal.Decimal(magnitude).scaleb(-scale, EXACT)
     return d if sign else -d
 
 
@@ -569,7 +574,7 @@ def enc_decimal(precision, scale):
             return _NULL1
         if not isinstance(v, decimal.Decimal):
             v = decimal.Decimal(str(v))
-        n = int(v.quantize(q, rounding=decimal.ROUND_HALF_UP).scaleb(scale))
+        n = int(v.quantize(q, rounding=decimal.ROUND_HALF_UP, context=EXACT).scaleb(scale, EXACT))
         return bytes((size, 0 if n < 0 else 1)) + abs(n).to_bytes(size - 1, 'little')
     return encode
 

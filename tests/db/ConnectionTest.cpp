@@ -4,6 +4,7 @@
 
 #include "db/OPXConn.Model.Factory.h"
 #include "db/OPXConn.Model.Firedac.Connection.h"
+#include "db/OPXConn.OdbcDriver.h"
 #include "db/OPXConn.SqlConnection.h"
 #include "tests/db/DbTestSupport.h"
 #include "tests/support/PgTestServer.h"
@@ -269,4 +270,21 @@ TEST(ConnectionTest, ADeadConnectionLeavesNoQtConnectionBehind)
         EXPECT_EQ(QSqlDatabase::connectionNames().size(), before + 1);
     }
     EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
+}
+
+TEST(ConnectionTest, AGivenOdbcConnectionIsTakenForSqlServersOnEitherOdbcDriver)
+{
+    // Code elsewhere may have opened SQL Server's connection on Qt's own ODBC driver rather than
+    // the layer's; the layer then still writes SQL Server's SQL for it.
+    OPXRegisterOdbcDriver();
+    for (const QString &qtDriver : {QString(OPXOdbcDriverName), QStringLiteral("QODBC")}) {
+        if (!QSqlDatabase::isDriverAvailable(qtDriver))
+            continue;
+        const QString name = UniqueName(QStringLiteral("given_") + qtDriver);
+        {
+            TOPXSqlConnection adopted(QSqlDatabase::addDatabase(qtDriver, name));
+            EXPECT_EQ(adopted.Engine(), TOPXDriverConn::opxMSSQL) << qtDriver.toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 }

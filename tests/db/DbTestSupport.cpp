@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "db/OPXConn.Model.Firedac.Connection.h"
+#include "db/OPXConn.OdbcDriver.h"
 #include "db/OPXConn.SqlConnection.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestServers.h"
@@ -87,9 +88,11 @@ std::shared_ptr<IOPXConnection> NewPostgresConnection()
 std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName, int port)
 {
     // psqlODBC under the name /etc/odbcinst.ini gives it (package odbc-postgresql); a plain
-    // connection string of its own, since it would keep the braces of a SQL Server one.
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-    database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
+    // connection string of its own, since it would keep the braces of a SQL Server one. Booleans
+    // as SQL_BIT, as SQL Server's bit columns are (psqlODBC describes them as text by default).
+    OPXRegisterOdbcDriver();
+    QSqlDatabase database = QSqlDatabase::addDatabase(OPXOdbcDriverName, connectionName);
+    database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;BoolsAsChar=0;")
                                  .arg(PgTestServer::Host())
                                  .arg(port > 0 ? port : PgTestServer::Port())
                                  .arg(PgTestServer::Database(), PgTestServer::User()));

@@ -37,10 +37,10 @@ std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine);
 // a test's own, which the test may stop and start again).
 std::shared_ptr<IOPXConnection> NewConnectionTo(TTestEngine engine, int port);
 std::shared_ptr<IOPXConnection> NewPostgresConnection();
-// A wrapping connection around a QODBC connection to the PostgreSQL test server through psqlODBC,
-// which stands in for FreeTDS on the SQL Server path. The Qt connection is registered as
-// `connectionName`; the caller removes it (QSqlDatabase::removeDatabase) once done. `port`: that of
-// another server made by the same script.
+// A wrapping connection around a connection of the layer's ODBC driver (OPXODBC) to the PostgreSQL
+// test server through psqlODBC: the layer's generic ODBC path, next to FreeTDS on SQL Server's. The
+// Qt connection is registered as `connectionName`; the caller removes it
+// (QSqlDatabase::removeDatabase) once done. `port`: that of another server made by the same script.
 std::shared_ptr<IOPXConnection> ConnectOdbcToPostgres(const QString &connectionName, int port = 0);
 
 // A table name that no other test running at the same time uses: the running test's name and

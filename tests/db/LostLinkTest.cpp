@@ -1,14 +1,16 @@
 // A link that the server drops under an open connection: the statement that meets it fails with
 // the engine's own message, the connection then reports itself closed, and the next Connect makes
-// a fresh link (a new server session). Over QPSQL, QMYSQL (MariaDB) and QIBASE (Firebird) with an
-// owning connection, and over QODBC with the PostgreSQL ODBC driver, through a wrapping connection
-// around a Qt connection opened by the test (the way the layer meets a connection that other code
-// configured).
+// a fresh link (a new server session). Over QPSQL, QMYSQL (MariaDB), QIBASE (Firebird) and the
+// layer's ODBC driver with FreeTDS (SQL Server, the field's engine) with an owning connection, and
+// over the layer's ODBC driver with psqlODBC through a wrapping connection around a Qt connection
+// opened by the test (the way the layer meets a connection that other code configured).
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include "db/OPXConn.Model.Factory.h"
 #include "db/OPXConn.Model.Firedac.Connection.h"
@@ -19,34 +21,36 @@
 
 namespace
 {
-enum class TLinkDriver
-{
-    QPSQL,
-    QODBC,
-    QMYSQL,
-    QIBASE
-};
-
 struct TLinkCase
 {
-    TLinkDriver Driver;
     const char *Name;
     // The server behind the driver.
     TTestEngine Server;
-    // What the engine says to the statement that meets the dropped link.
-    const char *LostText;
+    // A connection of the test's own made on psqlODBC and wrapped, rather than one of the layer's.
+    bool WrappedPsqlOdbc;
+    // What the engine says to the statement that meets the dropped link, one of these.
+    QStringList LostTexts;
 };
 
 const TLinkCase LinkCases[] = {
-    {TLinkDriver::QPSQL, "QPSQL", TTestEngine::Postgres, "terminating connection due to administrator command"},
-    {TLinkDriver::QODBC, "QODBC", TTestEngine::Postgres, "terminating connection due to administrator command"},
-    {TLinkDriver::QMYSQL, "QMYSQL", TTestEngine::MariaDB, "lost connection to server during query"},
-    {TLinkDriver::QIBASE, "QIBASE", TTestEngine::Firebird, "connection shutdown"},
+    {"QPSQL", TTestEngine::Postgres, false, {QStringLiteral("terminating connection due to administrator command")}},
+    {"psqlODBC", TTestEngine::Postgres, true, {QStringLiteral("terminating connection due to administrator command")}},
+    {"QMYSQL", TTestEngine::MariaDB, false, {QStringLiteral("lost connection to server during query")}},
+    {"QIBASE", TTestEngine::Firebird, false, {QStringLiteral("connection shutdown")}},
+    // FreeTDS tells the first request on a link that the server closed as a general error (and
+    // marks the connection dead) or, when its write already failed, as 08S01.
+    {"FreeTDS", TTestEngine::SqlServer, false,
+     {QStringLiteral("[FreeTDS][SQL Server]Unknown error"), QStringLiteral("Communication link failure")}},
 };
 
 std::string DriverName(const testing::TestParamInfo<TLinkCase> &info)
 {
     return info.param.Name;
+}
+
+void PrintTo(const TLinkCase &linkCase, std::ostream *os)
+{
+    *os << linkCase.Name;
 }
 
 class LostLinkTest : public ::testing::TestWithParam<TLinkCase>
@@ -61,7 +65,7 @@ protected:
     // A connected connection to the test server over the driver under test.
     std::shared_ptr<IOPXConnection> Open()
     {
-        if (GetParam().Driver != TLinkDriver::QODBC)
+        if (!GetParam().WrappedPsqlOdbc)
             return ConnectTo(GetParam().Server);
         FOdbcName = UniqueName(QStringLiteral("odbc"));
         return ConnectOdbcToPostgres(FOdbcName);
@@ -81,6 +85,8 @@ protected:
             return IntegerOf(connection, QStringLiteral("select connection_id() as n"));
         case TTestEngine::Firebird:
             return IntegerOf(connection, QStringLiteral("select current_connection as n from rdb$database"));
+        case TTestEngine::SqlServer:
+            return IntegerOf(connection, QStringLiteral("SELECT @@SPID AS n"));
         default:
             return IntegerOf(connection, QStringLiteral("select pg_backend_pid() as n"));
         }
@@ -103,6 +109,10 @@ protected:
             Exec(other, QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
             stillThere = QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = %1").arg(id);
             break;
+        case TTestEngine::SqlServer:
+            // The stand-in has closed the session's link when KILL returns: nothing to wait for.
+            Exec(other, QStringLiteral("KILL %1").arg(id));
+            return;
         default:
             ASSERT_TRUE(Scalar(other, QStringLiteral("select pg_terminate_backend(%1)").arg(id)).toBool());
             stillThere = QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(id);
@@ -130,7 +140,9 @@ TEST_P(LostLinkTest, TheStatementThatMeetsTheLostLinkFailsAndTheNextConnectMakes
 
     const QString message =
         MessageOf([&] { NewQuery(connection)->SQL(ScalarSelect(GetParam().Server, QStringLiteral("1 as one")))->OpenDataSet(); });
-    EXPECT_TRUE(message.contains(QLatin1String(GetParam().LostText), Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_TRUE(std::any_of(GetParam().LostTexts.begin(), GetParam().LostTexts.end(),
+                            [&](const QString &text) { return message.contains(text, Qt::CaseInsensitive); }))
+        << message.toStdString();
     EXPECT_FALSE(connection->Connected());
     // Nothing reconnects behind the caller's back.
     EXPECT_EQ(MessageOf([&] { NewQuery(connection)->SQL(ScalarSelect(GetParam().Server, QStringLiteral("1 as one")))->ExecSQL(); }),
@@ -233,9 +245,9 @@ TEST_P(LostLinkTest, ACutTransactionEndsWithRollbackLevelByLevel)
     EXPECT_EQ(RowCount(connection, table), 0);
 
     // A nested transaction: rolling back the inner level leaves the outer one cut, and its Commit
-    // raises. (Not over QODBC here: its savepoints are SQL Server's, which PostgreSQL, standing in
-    // behind the ODBC driver, does not speak.)
-    if (GetParam().Driver == TLinkDriver::QODBC) {
+    // raises. (Not over psqlODBC here: the layer takes an ODBC connection for SQL Server's and
+    // writes SQL Server's savepoints, which PostgreSQL does not speak.)
+    if (GetParam().WrappedPsqlOdbc) {
         NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
         return;
     }

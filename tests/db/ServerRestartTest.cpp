@@ -3,8 +3,9 @@
 // looks to the client (SIGKILL). The statement that meets the dead link fails with the engine's
 // own message and leaves the connection reporting itself closed, so the caller's rule (connect
 // again when Connected() is false) gets it working at the second try, on the data the server kept.
-// Over QPSQL, QMYSQL (MariaDB) and QIBASE (Firebird) with an owning connection, and over QODBC with
-// the PostgreSQL ODBC driver through a wrapping connection.
+// Over QPSQL, QMYSQL (MariaDB), QIBASE (Firebird) and the layer's ODBC driver with FreeTDS (the
+// SQL Server stand-in) with an owning connection, and over the layer's ODBC driver with psqlODBC
+// through a wrapping connection.
 //
 // The servers are the test server scripts' second instances of these tests' own (see
 // tests/db/CMakeLists.txt), never the shared ones.
@@ -26,9 +27,10 @@ namespace
 enum class TRestartDriver
 {
     QPSQL,
-    QODBC,
+    PsqlOdbc,
     QMYSQL,
-    QIBASE
+    QIBASE,
+    FreeTDS
 };
 
 struct TRestartServer
@@ -51,6 +53,8 @@ const TRestartServer &ServerOf(TTestEngine engine)
          CARVONTEL_RESTART_MARIADB_PORT_DEFAULT},
         {TTestEngine::Firebird, "firebird-test-server", "CARVONTEL_FB_PORT", "CARVONTEL_RESTART_FB_PORT",
          CARVONTEL_RESTART_FB_PORT_DEFAULT},
+        {TTestEngine::SqlServer, "mssql-test-server", "CARVONTEL_MSSQL_PORT", "CARVONTEL_RESTART_MSSQL_PORT",
+         CARVONTEL_RESTART_MSSQL_PORT_DEFAULT},
     };
     for (const TRestartServer &server : servers) {
         if (server.Engine == engine)
@@ -90,6 +94,8 @@ struct TRestartCase
     const char *Signal;
     // What the statement that meets the dead link says, one of these.
     QStringList LostTexts;
+    // What a connect says while the server is down.
+    const char *DownText;
 };
 
 // libpq's, also inside psqlODBC's messages: the session's end as the server told it, or the
@@ -100,16 +106,23 @@ const QStringList PgLost{QStringLiteral("terminating connection due to administr
 const QStringList MySqlLost{QStringLiteral("Lost connection to server during query"), QStringLiteral("Server has gone away")};
 const QStringList FirebirdLost{QStringLiteral("Error reading data from the connection."),
                                QStringLiteral("Error writing data to the connection.")};
+// FreeTDS's: the first request on a link that the server closed fails as a general error (the
+// driver marks the connection dead) or as 08S01; later ones as 08S01.
+const QStringList FreeTdsLost{QStringLiteral("[FreeTDS][SQL Server]Unknown error"),
+                              QStringLiteral("Communication link failure")};
+const char *const FreeTdsDown = "Unable to connect: Adaptive Server is unavailable or does not exist";
 
 const TRestartCase RestartCases[] = {
-    {TRestartDriver::QPSQL, "QPSQL_SIGTERM", TTestEngine::Postgres, "TERM", PgLost},
-    {TRestartDriver::QPSQL, "QPSQL_SIGKILL", TTestEngine::Postgres, "KILL", PgLost},
-    {TRestartDriver::QODBC, "QODBC_SIGTERM", TTestEngine::Postgres, "TERM", PgLost},
-    {TRestartDriver::QODBC, "QODBC_SIGKILL", TTestEngine::Postgres, "KILL", PgLost},
-    {TRestartDriver::QMYSQL, "QMYSQL_SIGTERM", TTestEngine::MariaDB, "TERM", MySqlLost},
-    {TRestartDriver::QMYSQL, "QMYSQL_SIGKILL", TTestEngine::MariaDB, "KILL", MySqlLost},
-    {TRestartDriver::QIBASE, "QIBASE_SIGTERM", TTestEngine::Firebird, "TERM", FirebirdLost},
-    {TRestartDriver::QIBASE, "QIBASE_SIGKILL", TTestEngine::Firebird, "KILL", FirebirdLost},
+    {TRestartDriver::QPSQL, "QPSQL_SIGTERM", TTestEngine::Postgres, "TERM", PgLost, "Connection refused"},
+    {TRestartDriver::QPSQL, "QPSQL_SIGKILL", TTestEngine::Postgres, "KILL", PgLost, "Connection refused"},
+    {TRestartDriver::PsqlOdbc, "psqlODBC_SIGTERM", TTestEngine::Postgres, "TERM", PgLost, "Connection refused"},
+    {TRestartDriver::PsqlOdbc, "psqlODBC_SIGKILL", TTestEngine::Postgres, "KILL", PgLost, "Connection refused"},
+    {TRestartDriver::QMYSQL, "QMYSQL_SIGTERM", TTestEngine::MariaDB, "TERM", MySqlLost, "Can't connect to server"},
+    {TRestartDriver::QMYSQL, "QMYSQL_SIGKILL", TTestEngine::MariaDB, "KILL", MySqlLost, "Can't connect to server"},
+    {TRestartDriver::QIBASE, "QIBASE_SIGTERM", TTestEngine::Firebird, "TERM", FirebirdLost, "Unable to complete network request"},
+    {TRestartDriver::QIBASE, "QIBASE_SIGKILL", TTestEngine::Firebird, "KILL", FirebirdLost, "Unable to complete network request"},
+    {TRestartDriver::FreeTDS, "FreeTDS_SIGTERM", TTestEngine::SqlServer, "TERM", FreeTdsLost, FreeTdsDown},
+    {TRestartDriver::FreeTDS, "FreeTDS_SIGKILL", TTestEngine::SqlServer, "KILL", FreeTdsLost, FreeTdsDown},
 };
 
 std::string CaseName(const testing::TestParamInfo<TRestartCase> &info)
@@ -129,11 +142,14 @@ protected:
     {
         if (!FOdbcName.isEmpty())
             QSqlDatabase::removeDatabase(FOdbcName);
+        // A test that failed while the server was down leaves it up for the next.
+        if (FDown)
+            Start();
     }
 
     std::shared_ptr<IOPXConnection> Open()
     {
-        if (GetParam().Driver == TRestartDriver::QODBC) {
+        if (GetParam().Driver == TRestartDriver::PsqlOdbc) {
             FOdbcName = UniqueName(QStringLiteral("odbc"));
             return ConnectOdbcToPostgres(FOdbcName, PortOf(TTestEngine::Postgres));
         }
@@ -142,14 +158,36 @@ protected:
         return connection;
     }
 
-    // Ends the server by the case's signal and starts it again on its kept data.
-    void StopAndStart() const
+    // Ends the server by the case's signal.
+    void Stop()
     {
-        const TTestEngine engine = GetParam().Server;
-        const QString stopped = RunScript(engine, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
+        FDown = true;
+        const QString stopped = RunScript(GetParam().Server, {QStringLiteral("kill"), QLatin1String(GetParam().Signal)});
         ASSERT_TRUE(stopped.isEmpty()) << stopped.toStdString();
-        const QString started = RunScript(engine, {QStringLiteral("start")});
+    }
+
+    // Starts it again on its kept data.
+    void Start()
+    {
+        const QString started = RunScript(GetParam().Server, {QStringLiteral("start")});
         ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+        FDown = false;
+    }
+
+    void StopAndStart()
+    {
+        ASSERT_NO_FATAL_FAILURE(Stop());
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+
+    // Whether a message is one of the engine's reports of a dead link.
+    bool SaysLinkLost(const QString &message) const
+    {
+        for (const QString &text : GetParam().LostTexts) {
+            if (message.contains(text, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
     }
 
     // A new table of one row, 1, inserted in a transaction left open.
@@ -162,6 +200,7 @@ protected:
     }
 
     QString FOdbcName;
+    bool FDown = false;
 };
 
 // The first column of a statement's first row, read through the layer.
@@ -194,10 +233,7 @@ TEST_P(ServerRestartTest, AfterTheServerCameBackTheSecondTryWorksOnTheKeptData)
     }
     EXPECT_EQ(value.toInt(), 7) << failures.join(QStringLiteral(" | ")).toStdString();
     ASSERT_EQ(failures.size(), 1);
-    bool known = false;
-    for (const QString &text : GetParam().LostTexts)
-        known = known || failures[0].contains(text, Qt::CaseInsensitive);
-    EXPECT_TRUE(known) << failures[0].toStdString();
+    EXPECT_TRUE(SaysLinkLost(failures[0])) << failures[0].toStdString();
     EXPECT_TRUE(connection->Connected());
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
@@ -248,10 +284,12 @@ TEST_P(ServerRestartTest, ACommitThatMeetsTheLostLinkEndsTheTransaction)
     const QString unknown =
         QStringLiteral(" (the connection was lost during the commit: whether the transaction was committed is unknown)");
     EXPECT_TRUE(message.endsWith(unknown)) << message.toStdString();
-    bool known = false;
-    for (const QString &text : GetParam().LostTexts)
-        known = known || message.contains(text, Qt::CaseInsensitive);
-    EXPECT_TRUE(known) << message.toStdString();
+    // FreeTDS fails the first commit on a dead link without a diagnostic record (only its dead flag
+    // tells): the Qt driver's own words are all there is.
+    if (GetParam().Driver == TRestartDriver::FreeTDS)
+        EXPECT_EQ(message, QStringLiteral("Unable to commit transaction") + unknown);
+    else
+        EXPECT_TRUE(SaysLinkLost(message)) << message.toStdString();
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_FALSE(connection->Connected());
 
@@ -261,6 +299,29 @@ TEST_P(ServerRestartTest, ACommitThatMeetsTheLostLinkEndsTheTransaction)
     EXPECT_EQ(RowCount(connection, table), 1) << "the restart came before the commit";
     // Nothing is left to end.
     EXPECT_NO_THROW(connection->Commit());
+    NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
+}
+
+// While the server is down a Connect fails with the engine's own message and leaves the connection
+// closed; the Connect after the server came back works on the kept data.
+TEST_P(ServerRestartTest, AConnectWhileTheServerIsDownFailsAndTheOneAfterItCameBackWorks)
+{
+    auto connection = Open();
+    const QString table = NewIdTable(connection, GetParam().Server, QStringLiteral("down"));
+    NewQuery(connection)->SQL(QStringLiteral("insert into %1 values (7)").arg(table))->ExecSQL();
+
+    ASSERT_NO_FATAL_FAILURE(Stop());
+    const QString lost = MessageOf([&] { ValueOf(connection, QStringLiteral("select id from %1").arg(table)); });
+    EXPECT_TRUE(SaysLinkLost(lost)) << lost.toStdString();
+    EXPECT_FALSE(connection->Connected());
+    const QString refused = MessageOf([&] { connection->Connect(); });
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Cannot connect to the "))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QLatin1String(GetParam().DownText), Qt::CaseInsensitive)) << refused.toStdString();
+    EXPECT_FALSE(connection->Connected());
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    connection->Connect();
+    EXPECT_EQ(ValueOf(connection, QStringLiteral("select id from %1").arg(table)).toInt(), 7);
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 

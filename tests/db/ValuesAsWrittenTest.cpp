@@ -1,7 +1,8 @@
 // What a caller writes reaches the engine as written, and what the engine holds comes back as it
 // holds it: quoted text next to comments and escapes, fixed-width text, money and decimals, and a
-// parameter shown as a column. On every engine with a live server here, SQL Server's path (QODBC)
-// included, with the PostgreSQL ODBC driver standing in for FreeTDS.
+// parameter shown as a column. On every engine with a live server here (SQL Server through FreeTDS;
+// its long and exotic values are SqlServerValuesTest's), and on the layer's ODBC driver with
+// psqlODBC, the generic ODBC path.
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
@@ -17,10 +18,11 @@ enum class TTarget
     Postgres,
     MariaDB,
     Firebird,
-    OdbcPostgres
+    SqlServer,
+    PsqlOdbc
 };
 
-// The engine behind a target: the QODBC one reaches PostgreSQL.
+// The engine behind a target: the psqlODBC one reaches PostgreSQL.
 TTestEngine EngineOf(TTarget target)
 {
     switch (target) {
@@ -30,8 +32,10 @@ TTestEngine EngineOf(TTarget target)
         return TTestEngine::MariaDB;
     case TTarget::Firebird:
         return TTestEngine::Firebird;
+    case TTarget::SqlServer:
+        return TTestEngine::SqlServer;
     case TTarget::Postgres:
-    case TTarget::OdbcPostgres:
+    case TTarget::PsqlOdbc:
         break;
     }
     return TTestEngine::Postgres;
@@ -39,8 +43,8 @@ TTestEngine EngineOf(TTarget target)
 
 std::string TargetName(const testing::TestParamInfo<TTarget> &info)
 {
-    if (info.param == TTarget::OdbcPostgres)
-        return "OdbcPostgres";
+    if (info.param == TTarget::PsqlOdbc)
+        return "psqlODBC";
     return EngineName(testing::TestParamInfo<TTestEngine>(EngineOf(info.param), info.index));
 }
 
@@ -67,7 +71,7 @@ protected:
 
     std::shared_ptr<IOPXConnection> Open()
     {
-        if (GetParam() != TTarget::OdbcPostgres)
+        if (GetParam() != TTarget::PsqlOdbc)
             return ConnectTo(EngineOf(GetParam()));
         // A Qt connection made elsewhere and wrapped, as the utility's SQL Server one can be.
         FOdbcName = UniqueName(QStringLiteral("odbc"));
@@ -75,7 +79,7 @@ protected:
     }
 
     bool Is(TTarget target) const { return GetParam() == target; }
-    bool OnPostgres() const { return Is(TTarget::Postgres) || Is(TTarget::OdbcPostgres); }
+    bool OnPostgres() const { return Is(TTarget::Postgres) || Is(TTarget::PsqlOdbc); }
     // What a SELECT without a table needs.
     QString FromNothing() const { return Is(TTarget::Firebird) ? QStringLiteral(" FROM RDB$DATABASE") : QString(); }
 
@@ -338,7 +342,8 @@ TEST_P(ValuesAsWrittenTest, AParameterShownAsAColumnComesBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ValuesAsWrittenTest,
-                         ::testing::Values(TTarget::SQLite, TTarget::Postgres, TTarget::MariaDB, TTarget::Firebird, TTarget::OdbcPostgres),
+                         ::testing::Values(TTarget::SQLite, TTarget::Postgres, TTarget::MariaDB, TTarget::Firebird, TTarget::SqlServer,
+                                           TTarget::PsqlOdbc),
                          TargetName);
 
 // PostgreSQL nests block comments: a placeholder after an inner "*/" is still inside the outer
