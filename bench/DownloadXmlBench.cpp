@@ -7,13 +7,17 @@
 // files on disk (the `zip` program must be installed). A number on the command line replaces the
 // 10 000 notes, to see that the peak stays flat for a longer period.
 //
-// Then, when the PostgreSQL test server answers (scripts/pg-test-server start), the same notes go
-// into its tables and "Baixar Xml" is clicked on the real window, which reads them through psqlODBC
-// (package odbc-postgresql) and logs into its memo as the operator sees it: the time of the whole
-// click against `zip -q -r` and one SELECT of every content, timed in the same run, and the window's
-// worst delay in answering an event posted to it while the download runs (a thread posts one every
-// 10 ms, as input would arrive). A second number on the command line sets how many clicks are timed
-// (3). Widgets need a display: run it under xvfb-run, or with QT_QPA_PLATFORM=offscreen.
+// Then the same notes go into the point-of-sale tables of a database of the tests' kind (SQL Server
+// types, the XML in nvarchar(max); AppTestSupport.h) and "Baixar Xml" is clicked on the real
+// window, which reads them through our ODBC driver and logs into its memo as the operator sees it:
+// the time of the whole click against `zip -q -r` and one SELECT of every content, timed in the
+// same run, and the window's worst delay in answering an event posted to it while the download
+// runs (a thread posts one every 10 ms, as input would arrive). A second number on the command line
+// sets how many clicks are timed (3). The third chooses what the window reads through: "freetds"
+// (the default), FreeTDS to the SQL Server stand-in (scripts/mssql-test-server), as the utility
+// reaches its SQL Server; or "psqlodbc", psqlODBC (package odbc-postgresql) straight to the
+// PostgreSQL test server under the stand-in, to tell the stand-in's own cost apart. Widgets need a
+// display: run it under xvfb-run, or with QT_QPA_PLATFORM=offscreen.
 #include "app/NFCeUtil.Components.Connection.h"
 #include "app/NFCeUtil.Components.h"
 #include "app/NFCeUtil.Controller.h"
@@ -22,6 +26,7 @@
 #include "app/NFCeUtil.Service.DownloadXml.h"
 #include "app/NFCeUtil.View.Main.h"
 #include "app/ui_NFCeUtil.View.Main.h"
+#include "db/OPXConn.OdbcDriver.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <QApplication>
@@ -32,6 +37,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -391,13 +397,54 @@ std::pair<qint64, double> Deflate(const TNotasEmMemoria &ANotas, int ANivel)
     return {total, ms};
 }
 
-// ---- Through the window, against PostgreSQL through psqlODBC -------------------------------------
+// ---- Through the window, against the point-of-sale database -------------------------------------
 
-// The notes and their contents in the point-of-sale tables of the test server (in a schema of
-// their own), written by the layer's array execution.
+// What the window reads through: how to connect, and what to call it in the report.
+struct TLigacao
+{
+    QString Descricao;
+    std::function<std::shared_ptr<IOPXConnection>()> Conectar;
+};
+
+// The database through FreeTDS and the SQL Server stand-in, as the utility reaches its SQL Server.
+TLigacao LigacaoFreeTds(TPontoDeVendaDatabase &ABanco)
+{
+    return {QStringLiteral("OPXODBC over FreeTDS (TDS 7.4) to the SQL Server stand-in at %1:%2 on PostgreSQL 15, "
+                           "xmlContent64 nvarchar(max)")
+                .arg(MssqlTestServer::Host())
+                .arg(MssqlTestServer::Port()),
+            [&ABanco] { return ABanco.Connect(); }};
+}
+
+// The same tables through psqlODBC straight to the PostgreSQL test server: the stand-in's share of
+// the time is the difference. The schema is set by the driver at every connect, so a link made
+// anew finds the tables too.
+TLigacao LigacaoPsqlOdbc(TPontoDeVendaDatabase &ABanco)
+{
+    auto conectar = [&ABanco] {
+        static int conexoes = 0;
+        OPXRegisterOdbcDriver();
+        QSqlDatabase odbc = QSqlDatabase::addDatabase(OPXOdbcDriverName, QStringLiteral("bench_psqlodbc_%1").arg(++conexoes));
+        odbc.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;"
+                                            "ConnSettings={set search_path to %5, mssql};")
+                                 .arg(PgTestServer::Host())
+                                 .arg(PgTestServer::Port())
+                                 .arg(PgTestServer::Database(), PgTestServer::User(), ABanco.Name()));
+        auto connection = TOPXConnModelFiredacConnection::New(odbc);
+        connection->Connect();
+        return connection;
+    };
+    return {QStringLiteral("OPXODBC over psqlODBC to the PostgreSQL test server at %1:%2 (the stand-in's tables, no stand-in)")
+                .arg(PgTestServer::Host())
+                .arg(PgTestServer::Port()),
+            conectar};
+}
+
+// The notes and their contents in the point-of-sale tables, written straight on PostgreSQL by the
+// layer's array execution.
 void PrepararBanco(TPontoDeVendaDatabase &ABanco, const TNotasEmMemoria &ANotas)
 {
-    const std::shared_ptr<IOPXConnection> conexao = ABanco.Connect();
+    const std::shared_ptr<IOPXConnection> conexao = ABanco.ConnectPostgres();
     NewQuery(conexao)->SQL(QStringLiteral("insert into carvontel_empresa (id, nome) values ('%1', 'Loja')").arg(kEmpresa))->ExecSQL();
     constexpr int kPorVez = 1000;
     for (qsizetype inicio = 0; inicio < ANotas.Notas.size(); inicio += kPorVez) {
@@ -513,9 +560,9 @@ double ZipMs(const QString &APastaXml, const QString &AArquivo)
 }
 
 // One SELECT of every content of the period through the same driver, read whole.
-double SelectTudoMs(TPontoDeVendaDatabase &ABanco)
+double SelectTudoMs(const TLigacao &ALigacao)
 {
-    const std::shared_ptr<IOPXConnection> odbc = ABanco.ConnectOdbc();
+    const std::shared_ptr<IOPXConnection> odbc = ALigacao.Conectar();
     QElapsedTimer relogio;
     relogio.start();
     const std::unique_ptr<TOPXDataSet> conteudos =
@@ -545,13 +592,13 @@ struct TResultadoJanela
     QStringList Falhas;
 };
 
-TResultadoJanela MedirJanela(TPontoDeVendaDatabase &ABanco, const QString &APastaXml, const QString &APasta, int ARepeticoes)
+TResultadoJanela MedirJanela(const TLigacao &ALigacao, const QString &APastaXml, const QString &APasta, int ARepeticoes)
 {
     TResultadoJanela resultado;
     TProgramFolder programa;
     programa.WriteSettings("{}");
     auto controller = TNFCeUtilController::New();
-    controller->Components()->Connection(TNFCeUtilComponentsConnection::New([&ABanco] { return ABanco.ConnectOdbc(); }));
+    controller->Components()->Connection(TNFCeUtilComponentsConnection::New(ALigacao.Conectar));
     {
         TNFCeUtilViewMain janela(controller);
         TNFCeUtilViewMain::TDialogos dialogos;
@@ -577,7 +624,7 @@ TResultadoJanela MedirJanela(TPontoDeVendaDatabase &ABanco, const QString &APast
             resultado.PiorEsperaMs = std::max(resultado.PiorEsperaMs, sonda.PiorMs());
             resultado.EventosAtendidos += sonda.Recebidos();
             resultado.Zips << ZipMs(APastaXml, QDir(APasta).filePath(QStringLiteral("zip.zip")));
-            resultado.Selects << SelectTudoMs(ABanco);
+            resultado.Selects << SelectTudoMs(ALigacao);
             QCoreApplication::processEvents();
         }
         resultado.LinhasNoMemo = janela.Controles().MemoLog->document()->blockCount();
@@ -623,6 +670,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int totalNotas = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kNotasPadrao;
     const int cliques = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
+    const QByteArray via = argc > 3 ? QByteArray(argv[3]) : QByteArray("freetds");
+    if (via != "freetds" && via != "psqlodbc") {
+        std::fprintf(stderr, "the third argument is freetds or psqlodbc\n");
+        return 2;
+    }
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -732,24 +784,28 @@ int main(int argc, char **argv)
     bool falhou = std::strcmp(teste, "FAILED") == 0;
 
     TPontoDeVendaDatabase banco;
+    const TLigacao ligacao = via == "psqlodbc" ? LigacaoPsqlOdbc(banco) : LigacaoFreeTds(banco);
     try {
         banco.Connect();
     } catch (const Exception &e) {
-        std::printf("window run skipped: the PostgreSQL test server does not answer (scripts/pg-test-server start): %s\n",
+        std::printf("window run skipped: the test servers do not answer (scripts/pg-test-server start, "
+                    "scripts/mssql-test-server start): %s\n",
                     qPrintable(e.Message()));
         return falhou ? 1 : 0;
     }
     try {
         PrepararBanco(banco, *dao->FNotas);
-        const TResultadoJanela janela = MedirJanela(banco, pastaXml, pasta.path(), cliques);
+        std::printf("window reads through: %s\n", qPrintable(ligacao.Descricao));
+        std::fflush(stdout);
+        const TResultadoJanela janela = MedirJanela(ligacao, pastaXml, pasta.path(), cliques);
         const double clique = Mediana(janela.Cliques);
         const double zip = Mediana(janela.Zips);
         QStringList cliquesTexto;
         for (const double ms : janela.Cliques)
             cliquesTexto << QString::number(ms, 'f', 0);
-        std::printf("window, PostgreSQL through psqlODBC, median of %d clicks (%s ms): \"Baixar Xml\" %.0f ms = %.2f ms a note; "
-                    "zip -q -r %.0f ms, ratio %.2fx (goal <= 4); one SELECT of every content %.0f ms\n",
-                    static_cast<int>(janela.Cliques.size()), qPrintable(cliquesTexto.join(QStringLiteral(", "))), clique,
+        std::printf("window, %s, median of %d clicks (%s ms): \"Baixar Xml\" %.0f ms = %.2f ms a note; "
+                    "zip -q -r %.0f ms, ratio %.2fx (goal <= 3); one SELECT of every content %.0f ms\n",
+                    via.constData(), static_cast<int>(janela.Cliques.size()), qPrintable(cliquesTexto.join(QStringLiteral(", "))), clique,
                     clique / totalNotas, zip, clique / zip, Mediana(janela.Selects));
         std::printf("the same download without the window, median of %d: %.0f ms = %.2f ms a note\n",
                     static_cast<int>(janela.SemJanela.size()), Mediana(janela.SemJanela), Mediana(janela.SemJanela) / totalNotas);

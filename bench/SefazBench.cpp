@@ -3,10 +3,11 @@
 // 1. A prepared emitter asks about 200 notes in a row: the preparation plus the first
 //    consultation against the median of the others, and how often the certificate file was
 //    opened in the run (counted with inotify).
-// 2. The import pipeline (PostgreSQL, the ZEQ and SEFAZ stand-ins) without its one-second wait
+// 2. The import pipeline (SQL Server through FreeTDS, the ZEQ and SEFAZ stand-ins) without its one-second wait
 //    between notes: the cost of a note when the run keeps its connection and certificate, and
 //    when every note has to start over as if the certificate had just been chosen again.
-//    Needs the PostgreSQL test server (scripts/pg-test-server start); skipped without it.
+//    Needs the SQL Server stand-in and the PostgreSQL test server under it (scripts/mssql-test-server
+//    start, which starts both); skipped without them.
 //
 // The machine is shared and noisy: read the ratios, not the absolute times.
 #include "tests/app/ServicesTestSupport.h"
@@ -158,7 +159,7 @@ bool PostgresDisponivel()
         TPontoDeVendaDatabase().Exec(QStringLiteral("select 1"));
         return true;
     } catch (const std::exception &e) {
-        std::printf("2. Import pipeline skipped: %s\n   (start the server with scripts/pg-test-server start)\n", e.what());
+        std::printf("2. Import pipeline skipped: %s\n   (start the servers with scripts/mssql-test-server start)\n", e.what());
         return false;
     }
 }

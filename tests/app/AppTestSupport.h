@@ -1,21 +1,27 @@
 #pragma once
 // Fixtures of the utility's tests: a program folder of its own with a settings file, and a
-// PostgreSQL schema of its own holding the point-of-sale tables.
+// point-of-sale database of its own on the SQL Server stand-in.
 
 #include "app/NFCeUtil.Resources.h"
+#include "client/Carvontel.Components.Crypto.CipherKit.h"
 #include "db/OPXConn.DataSet.h"
 #include "db/OPXConn.Model.Factory.h"
 #include "db/OPXConn.Model.Firedac.Connection.h"
 #include "platform/Application.h"
 #include "tests/support/PgTestServer.h"
+#include "tests/support/TestServers.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+// A password as the settings file holds it: enciphered with the program's cipher.
+inline QByteArray Enciphered(const QString &APlain)
+{
+    return TCarvontelComponentsCryptoCipherKit::New()->Encrypt(APlain).toUtf8();
+}
 
 // A temporary program folder; the settings object is rebuilt from it on first use.
 class TProgramFolder
@@ -43,8 +49,12 @@ private:
     QTemporaryDir FDir;
 };
 
-// A connection to the test server whose statements work in a schema of their own (tests run in
-// parallel processes against one database), holding the four point-of-sale tables.
+// The point-of-sale database of one test, as an installation keeps it on SQL Server: the four
+// tables with SQL Server's types, reached by the utility's components through our ODBC driver,
+// FreeTDS and the SQL Server stand-in (scripts/mssql-test-server), whose databases are schemas of
+// the PostgreSQL test server. Tests run in parallel processes: each has a database of its own.
+// The fixture makes the database and seeds it straight on PostgreSQL (Exec, Open), which sees
+// the same rows.
 class TPontoDeVendaDatabase
 {
 public:
@@ -54,18 +64,78 @@ public:
     }
     ~TPontoDeVendaDatabase()
     {
-        if (FConnection) {
+        if (FDireta) {
             try {
-                NewQuery(FConnection)->SQL(QStringLiteral("drop schema %1 cascade").arg(FSchema))->ExecSQL();
+                NewQuery(FDireta)->SQL(QStringLiteral("drop schema %1 cascade").arg(FSchema))->ExecSQL();
             } catch (...) {
             }
         }
-        for (const QString &nome : FOdbc)
-            QSqlDatabase::removeDatabase(nome);
     }
 
-    // A new connected connection with the schema as its search path.
-    std::shared_ptr<IOPXConnection> Connect()
+    // The database's name on the SQL Server, and the application name its connections give the
+    // server (mssql.rpc_log files each call under it).
+    QString Name() const { return FSchema; }
+    QString AppName() const { return FSchema; }
+
+    // A new connected connection to the database as the utility reaches its SQL Server; through
+    // the stand-in on APort when given (one of a test's own, over the same PostgreSQL server).
+    std::shared_ptr<IOPXConnection> Connect(int APort = 0)
+    {
+        Prepare();
+        auto connection = NewMssqlConnection(APort);
+        connection->Connect();
+        return connection;
+    }
+
+    // A new connected connection straight to PostgreSQL, the schema as its search path.
+    std::shared_ptr<IOPXConnection> ConnectPostgres()
+    {
+        Prepare();
+        return NewPostgresConnection();
+    }
+
+    std::unique_ptr<TOPXDataSet> Open(const QString &ASql)
+    {
+        Prepare();
+        return NewQuery(FDireta)->SQL(ASql)->OpenDataSet();
+    }
+
+    void Exec(const QString &ASql)
+    {
+        Prepare();
+        NewQuery(FDireta)->SQL(ASql)->ExecSQL();
+    }
+
+    // Makes the key columns of the notes and their XML varchar(max), without the XML table's
+    // primary key (which such a column cannot be part of): for tests of keys longer than any key
+    // column of an installation holds.
+    void WidenKeys()
+    {
+        auto connection = Connect();
+        for (const char *sql : {"alter table nfce_notaeletronica_content drop constraint pk_nfce_notaeletronica_content",
+                                "alter table nfce_notaeletronica_content alter column chaveEletronica varchar(max) not null",
+                                "alter table nfce_notaeletronica alter column chaveEletronica varchar(max) null"})
+            NewQuery(connection)->SQL(QString::fromLatin1(sql))->ExecSQL();
+    }
+
+private:
+    std::shared_ptr<IOPXConnection> NewMssqlConnection(int APort = 0) const
+    {
+        auto connection = NewConnection();
+        connection->Params()
+            ->Driver(TOPXDriverConn::opxMSSQL)
+            ->Server(MssqlTestServer::Host())
+            ->Port(APort > 0 ? APort : MssqlTestServer::Port())
+            ->Database(FSchema)
+            ->UserName(MssqlTestServer::User())
+            ->Password(MssqlTestServer::Password())
+            ->AppName(FSchema);
+        return connection;
+    }
+
+    // A connection straight to the PostgreSQL test server; with the schema as its search path once
+    // the schema exists.
+    std::shared_ptr<IOPXConnection> NewPostgresConnection() const
     {
         auto connection = NewConnection();
         connection->Params()
@@ -75,66 +145,45 @@ public:
             ->Database(PgTestServer::Database())
             ->UserName(PgTestServer::User());
         connection->Connect();
-        if (!FConnection) {
-            FConnection = connection;
-            CreateTables();
-        }
-        NewQuery(connection)->SQL(QStringLiteral("set search_path to %1").arg(FSchema))->ExecSQL();
+        // The drop at the end lists every table it takes with it otherwise.
+        NewQuery(connection)->SQL(QStringLiteral("set client_min_messages to warning"))->ExecSQL();
+        if (FDireta)
+            NewQuery(connection)->SQL(QStringLiteral("set search_path to %1, mssql").arg(FSchema))->ExecSQL();
         return connection;
     }
 
-    // A new connection through Qt's ODBC driver, as the utility reaches its SQL Server, to the same
-    // tables through psqlODBC (package odbc-postgresql). The schema is set by the driver at every
-    // connect, so a link made anew finds the tables too. Everything using it must be gone before
-    // this object.
-    std::shared_ptr<IOPXConnection> ConnectOdbc()
+    // The database (a schema on PostgreSQL), then its tables as an installation makes them: in
+    // T-SQL, through the stand-in.
+    void Prepare()
     {
-        if (!FConnection)
-            Connect();
-        const QString nome = QStringLiteral("%1_odbc_%2").arg(FSchema).arg(FOdbc.size());
-        FOdbc << nome;
-        QSqlDatabase odbc = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome);
-        odbc.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;"
-                                            "ConnSettings={set search_path to %5};")
-                                 .arg(PgTestServer::Host())
-                                 .arg(PgTestServer::Port())
-                                 .arg(PgTestServer::Database(), PgTestServer::User(), FSchema));
-        auto connection = TOPXConnModelFiredacConnection::New(odbc);
-        connection->Connect();
-        return connection;
-    }
-
-    std::unique_ptr<TOPXDataSet> Open(const QString &ASql)
-    {
-        if (!FConnection)
-            Connect();
-        return NewQuery(FConnection)->SQL(ASql)->OpenDataSet();
-    }
-
-    void Exec(const QString &ASql)
-    {
-        if (!FConnection)
-            Connect();
-        NewQuery(FConnection)->SQL(ASql)->ExecSQL();
-    }
-
-private:
-    void CreateTables()
-    {
-        Exec(QStringLiteral("create schema %1").arg(FSchema));
-        Exec(QStringLiteral("set search_path to %1").arg(FSchema));
-        Exec(QStringLiteral("create table carvontel_empresa (id text primary key, nome text, nomeFantasia text, "
-                            "numDocumento text, inscricaoEstadual text, UF text, CscHomId text, CscHomCodigo text, "
-                            "CscProdId text, CscProdCodigo text, CertificadoSenha text)"));
-        Exec(QStringLiteral("create table nfce_notaeletronica (idEmpresa text, rp text, serie text, numeroNota numeric, "
-                            "dataEmissao timestamp, valorTotal numeric(15,2), chaveEletronica text, situacao text, "
-                            "ambiente text, chaveContingencia text, pathXml text, pathXmlEnvio text)"));
-        Exec(QStringLiteral("create table nfce_notaeletronica_content (idEmpresa text, chaveEletronica text, "
-                            "xmlContent64 text, primary key (idEmpresa, chaveEletronica))"));
-        Exec(QStringLiteral("create table nfce_mensagemcloud_morta (id serial primary key, IdEmpresa text, Mensagem text)"));
+        if (FDireta)
+            return;
+        auto direta = NewPostgresConnection();
+        NewQuery(direta)->SQL(QStringLiteral("create schema %1").arg(FSchema))->ExecSQL();
+        NewQuery(direta)->SQL(QStringLiteral("set search_path to %1, mssql").arg(FSchema))->ExecSQL();
+        FDireta = direta;
+        auto mssql = NewMssqlConnection();
+        mssql->Connect();
+        for (const char *sql : {
+                 "create table carvontel_empresa (id varchar(38) not null constraint pk_carvontel_empresa primary key, "
+                 "nome nvarchar(100), nomeFantasia nvarchar(100), numDocumento varchar(18), inscricaoEstadual varchar(20), "
+                 "UF varchar(2), CscHomId varchar(10), CscHomCodigo varchar(40), CscProdId varchar(10), "
+                 "CscProdCodigo varchar(40), CertificadoSenha nvarchar(100))",
+                 "create table nfce_notaeletronica (idEmpresa varchar(38) not null, rp varchar(20), serie varchar(3), "
+                 "numeroNota int, dataEmissao datetime, valorTotal decimal(15,2), chaveEletronica varchar(44), "
+                 "situacao varchar(20), ambiente varchar(20), chaveContingencia varchar(44), pathXml nvarchar(260), "
+                 "pathXmlEnvio nvarchar(260))",
+                 "create index ix_nfce_notaeletronica_periodo on nfce_notaeletronica (idEmpresa, dataEmissao)",
+                 "create table nfce_notaeletronica_content (idEmpresa varchar(38) not null, chaveEletronica varchar(44) not null, "
+                 "xmlContent64 nvarchar(max), "
+                 "constraint pk_nfce_notaeletronica_content primary key (idEmpresa, chaveEletronica))",
+                 "create table nfce_mensagemcloud_morta (id int identity(1,1) not null constraint pk_nfce_mensagemcloud_morta "
+                 "primary key, IdEmpresa varchar(38), Mensagem nvarchar(max))",
+             })
+            NewQuery(mssql)->SQL(QString::fromLatin1(sql))->ExecSQL();
     }
 
     QString FSchema;
-    std::shared_ptr<IOPXConnection> FConnection;
-    QStringList FOdbc;
+    // Straight to PostgreSQL: making and dropping the database, and the tests' own statements.
+    std::shared_ptr<IOPXConnection> FDireta;
 };

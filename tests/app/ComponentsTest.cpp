@@ -5,7 +5,13 @@
 #include "app/NFCeUtil.DAO.Factory.h"
 #include "client/Carvontel.Client.h"
 #include "platform/Exceptions.h"
-#include "tests/support/PgPrivateCluster.h"
+
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TEST(NFCeUtilComponentsTest, ConnectionOpensOnceAndReconnectsSilently)
 {
@@ -28,6 +34,37 @@ TEST(NFCeUtilComponentsTest, ConnectionOpensOnceAndReconnectsSilently)
     EXPECT_TRUE(first->Connected());
     EXPECT_EQ(log.size(), 2);
     EXPECT_NE(component->Query(), component->Query());
+}
+
+// The program's own connection, as the settings file describes it: the SQL Server as "host,port",
+// the database by its name, the login's password enciphered.
+TEST(NFCeUtilComponentsTest, TheSettingsSqlServerIsReachedThroughFreeTds)
+{
+    TPontoDeVendaDatabase database;
+    database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome, numDocumento, UF) values "
+                                 "('{0A1B2C3D-0000-4000-8000-00000000000A}', 'Padaria São João', '12345678000195', 'SP')"));
+    const TProgramFolder folder;
+    folder.WriteSettings(QStringLiteral(R"({"DatabaseHost": "%1,%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4",
+                                            "DatabasePassword": "%5"})")
+                             .arg(MssqlTestServer::Host())
+                             .arg(MssqlTestServer::Port())
+                             .arg(database.Name(), MssqlTestServer::User(),
+                                  QString::fromUtf8(Enciphered(MssqlTestServer::Password())))
+                             .toUtf8());
+    auto components = TNFCeUtilComponents::New();
+
+    const auto empresa = NewDAOFactory(components)->Empresa()->Buscar(QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000000A}"));
+    ASSERT_TRUE(empresa.has_value());
+    EXPECT_EQ(empresa->Id, QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a"));
+    EXPECT_EQ(empresa->Nome, QStringLiteral("Padaria São João"));
+    EXPECT_EQ(empresa->UF, QStringLiteral("SP"));
+    const auto connection = components->Connection()->Connection();
+    EXPECT_EQ(connection->Params()->Driver(), TOPXDriverConn::opxMSSQL);
+    EXPECT_EQ(connection->Params()->Server(), QStringLiteral("%1,%2").arg(MssqlTestServer::Host()).arg(MssqlTestServer::Port()));
+    EXPECT_EQ(connection->Params()->Database(), database.Name());
+    const auto versao = NewQuery(connection)->SQL(QStringLiteral("select @@VERSION as v"))->OpenDataSet();
+    EXPECT_TRUE(versao->FieldByName(QStringLiteral("v")).AsString().startsWith(QStringLiteral("Microsoft SQL Server")))
+        << versao->FieldByName(QStringLiteral("v")).AsString().toStdString();
 }
 
 TEST(NFCeUtilComponentsTest, LibraryFailuresGetThePortugueseMessageInAnyCase)
@@ -103,38 +140,68 @@ TEST(NFCeUtilComponentsTest, OneRootClientSetForTheEnvironmentAskedFor)
     EXPECT_EQ(hub->Log(), hub->Log());
 }
 
+namespace
+{
+// A SQL Server stand-in of the test's own on a free port, over the shared PostgreSQL test server:
+// the shared stand-in serves other tests while this one restarts.
+class TStandInProprio
+{
+public:
+    TStandInProprio()
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) == 0
+            && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            FPort = ntohs(address.sin_port);
+        ::close(socket);
+        FStarted = FPort > 0 && Script({QStringLiteral("start")});
+    }
+    ~TStandInProprio() { Script({QStringLiteral("stop")}); }
+    int Port() const { return FPort; }
+    bool Started() const { return FStarted; }
+    // A service stop (every session's transaction rolled back, its client connection closed),
+    // then a start on the same port.
+    bool Restart() { return Script({QStringLiteral("kill"), QStringLiteral("TERM")}) && Script({QStringLiteral("start")}); }
+
+private:
+    bool Script(const QStringList &AArgs) const
+    {
+        QProcess script;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CARVONTEL_MSSQL_PORT"), QString::number(FPort));
+        script.setProcessEnvironment(environment);
+        script.start(QStringLiteral(NFCEUTIL_MSSQL_TEST_SERVER), AArgs);
+        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }
+
+    int FPort = 0;
+    bool FStarted = false;
+};
+} // namespace
+
 TEST(NFCeUtilComponentsTest, AnActionAfterARestartOfTheServerWorksWithoutRestartingTheProgram)
 {
-    // A server of the test's own: the shared one serves other tests while this one restarts.
-    TPgPrivateCluster server;
-    ASSERT_TRUE(server.Started()) << server.Failure().toStdString();
+    TStandInProprio server;
+    ASSERT_TRUE(server.Started());
+    TPontoDeVendaDatabase database;
+    database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome, nomeFantasia, numDocumento) "
+                                 "values ('e1', 'Loja', 'Loja Centro', '12345678000199')"));
     QStringList log;
     auto components = TNFCeUtilComponents::New();
-    components->Connection(TNFCeUtilComponentsConnection::New([&] {
-        auto connection = NewConnection();
-        connection->Params()
-            ->Driver(TOPXDriverConn::opxPostgres)
-            ->Server(server.Host())
-            ->Port(server.Port())
-            ->Database(server.Database())
-            ->UserName(server.User());
-        return connection;
-    }));
+    components->Connection(TNFCeUtilComponentsConnection::New([&] { return database.Connect(server.Port()); }));
     components->Connection()->OnLog([&](const QString &ALine) { log << ALine; });
-    components->Connection()->Query()
-        ->SQL(QStringLiteral("create table carvontel_empresa (id text, nome text, nomeFantasia text, numDocumento text)"))
-        ->ExecSQL();
-    components->Connection()->Query()
-        ->SQL(QStringLiteral("insert into carvontel_empresa values ('e1', 'Loja', 'Loja Centro', '12345678000199')"))
-        ->ExecSQL();
     // The program's data-access objects live as long as the program.
     auto empresas = NewDAOFactory(components)->Empresa();
     ASSERT_EQ(empresas->Listar().size(), 1);
     const auto connection = components->Connection()->Connection();
 
-    ASSERT_TRUE(server.Restart()) << server.Failure().toStdString();
+    ASSERT_TRUE(server.Restart());
 
-    // The action that meets the dropped link fails with the server's own message...
+    // The action that meets the dropped link fails with the driver's own message...
     try {
         empresas->Listar();
         FAIL() << "the dropped link went unnoticed";

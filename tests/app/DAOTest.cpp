@@ -91,8 +91,9 @@ TEST_F(NFCeUtilDAOTest, Companies)
 TEST_F(NFCeUtilDAOTest, NotesOfAPeriodByWholeDays)
 {
     Nota(kEmpresa, 3, QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c3"));
-    Nota(kEmpresa, 1, QStringLiteral("2024-03-31 23:59:59.999"), QStringLiteral("AUTORIZADA"), QString());
-    Nota(kEmpresa, 2, QStringLiteral("2024-02-29 23:59:59.999"), QStringLiteral("AUTORIZADA"), QStringLiteral("c2"));
+    // The last step of a day that a datetime column holds is .997.
+    Nota(kEmpresa, 1, QStringLiteral("2024-03-31 23:59:59.997"), QStringLiteral("AUTORIZADA"), QString());
+    Nota(kEmpresa, 2, QStringLiteral("2024-02-29 23:59:59.997"), QStringLiteral("AUTORIZADA"), QStringLiteral("c2"));
     Nota(kEmpresa, 4, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c4"));
     Nota(kOutra, 5, QStringLiteral("2024-03-10 10:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c5"));
     Nota(kEmpresa, 6, QStringLiteral("2024-03-10 10:00:00"), QStringLiteral("autorizada"), QStringLiteral("c6"),
@@ -115,7 +116,7 @@ TEST_F(NFCeUtilDAOTest, NotesOfAPeriodByWholeDays)
     EXPECT_EQ(primeira.Serie, QStringLiteral("1"));
     EXPECT_EQ(primeira.NumeroNota, 1);
     EXPECT_DOUBLE_EQ(primeira.ValorTotal, 1.5);
-    EXPECT_EQ(ToQDateTime(primeira.DataEmissao), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+    EXPECT_EQ(ToQDateTime(primeira.DataEmissao), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 997)));
     EXPECT_EQ(primeira.Situacao, TNFCeSituacaoNotaEletronica::snAutorizada);
     EXPECT_EQ(primeira.Ambiente, TNFCeAmbiente::taProducao);
     EXPECT_TRUE(primeira.ChaveContingencia.isEmpty());
@@ -304,13 +305,12 @@ TEST_F(NFCeUtilDAOTest, XmlStreamOfBlankContentIsNone)
     }
 }
 
-// Through Qt's ODBC driver, the one the utility reaches its SQL Server with, a note's XML is read by
-// one statement prepared once and run again for each key, as long as the link it was prepared on
-// lasts; a link made anew gets it prepared again.
-TEST_F(NFCeUtilDAOTest, XmlReadOverOdbcIsPreparedOncePerLink)
+// A note's XML is read by one statement prepared once and run again for each key, as long as the
+// link it was prepared on lasts; a link made anew gets it prepared again.
+TEST_F(NFCeUtilDAOTest, XmlReadIsPreparedOncePerLink)
 {
     auto components = TNFCeUtilComponents::New();
-    components->Connection(TNFCeUtilComponentsConnection::New([this] { return FDatabase.ConnectOdbc(); }));
+    components->Connection(TNFCeUtilComponentsConnection::New([this] { return FDatabase.Connect(); }));
     auto notas = std::make_shared<TNFCeUtilDAONotaEletronica>(components);
     auto content = FFactory->NotaEletronicaContent();
     QStringList xmls;
@@ -335,13 +335,69 @@ TEST_F(NFCeUtilDAOTest, XmlReadOverOdbcIsPreparedOncePerLink)
     EXPECT_EQ(notas->XmlContent(Chave(3)), xmls[2]);
     EXPECT_EQ(notas->PreparacoesLeituraXml(), 2);
 
-    // The server ends the session: that read fails with the driver's text; the next one reconnects.
-    auto pid = NewQuery(components->Connection()->Connection())->SQL(QStringLiteral("select pg_backend_pid() as pid"))->OpenDataSet();
-    const int backend = pid->FieldByName(QStringLiteral("pid")).AsInteger();
-    FDatabase.Exec(QStringLiteral("select pg_terminate_backend(%1)").arg(backend));
+    // The server ends the session (an administrator's KILL): that read fails with the driver's
+    // text; the next one reconnects.
+    auto spid = NewQuery(components->Connection()->Connection())->SQL(QStringLiteral("select @@SPID as spid"))->OpenDataSet();
+    const int sessao = spid->FieldByName(QStringLiteral("spid")).AsInteger();
+    NewQuery(FDatabase.Connect())->SQL(QStringLiteral("kill %1").arg(sessao))->ExecSQL();
     EXPECT_THROW(notas->XmlContent(Chave(4)), EDatabaseError);
     EXPECT_EQ(notas->XmlContent(Chave(4)), xmls[3]);
     EXPECT_EQ(notas->PreparacoesLeituraXml(), 3);
     EXPECT_EQ(notas->XmlContent(Chave(1)), xmls[0]);
     EXPECT_EQ(notas->PreparacoesLeituraXml(), 3);
+}
+
+// What the server is told of each lookup's values: a key or company compared with a varchar column
+// is declared varchar, so that SQL Server seeks the column's index (an nvarchar value would make it
+// convert every row of the column instead); a text beyond ASCII is declared nvarchar, so that no
+// character is lost on the way. The stand-in files each call's declaration under the connection's
+// application name.
+TEST_F(NFCeUtilDAOTest, LookupValuesAreDeclaredVarcharAndTextBeyondAsciiNvarchar)
+{
+    Nota(kEmpresa, 1, QStringLiteral("2024-03-10 10:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c1"));
+    FDatabase.Exec(QStringLiteral("insert into nfce_notaeletronica_content values ('%1', '%2', '%3')")
+                       .arg(kEmpresa, Chave(1), QString::fromLatin1(QByteArray("<um/>").toBase64())));
+    Mensagem(kEmpresa, QStringLiteral(R"({"chaveEletronica":"%1","chaveContingencia":"c1"})").arg(Chave(1)));
+    auto declaracoes = [this] {
+        QStringList result;
+        const auto dataSet = FDatabase.Open(QStringLiteral("select declaration from mssql.rpc_log where app = '%1' order by at")
+                                                .arg(FDatabase.AppName()));
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            result << dataSet->FieldByName(QStringLiteral("declaration")).AsString();
+        return result;
+    };
+    const QString chaves = QStringLiteral("@P1 VARCHAR(8000),@P2 VARCHAR(8000)");
+    const QString periodo = QStringLiteral("@P1 VARCHAR(8000),@P2 DATETIME2,@P3 DATETIME2");
+    const TDateTime inicio = EncodeDate(2024, 3, 1), fim = EncodeDate(2024, 3, 31);
+    const struct
+    {
+        const char *Nome;
+        std::function<void()> Consulta;
+        QStringList Declaracoes;
+    } casos[] = {
+        {"company by id", [&] { FFactory->Empresa()->Buscar(QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000000A}")); },
+         {QStringLiteral("@P1 VARCHAR(8000)")}},
+        {"notes of a period", [&] { FFactory->NotaEletronica()->Listar(inicio, fim); }, {periodo}},
+        {"authorised notes", [&] { FFactory->NotaEletronica()->ListarAutorizadas(inicio, fim); }, {periodo}},
+        {"contingency notes", [&] { FFactory->NotaEletronica()->ListarAutorizadasContingencia(inicio, fim); }, {periodo}},
+        {"XML of a note", [&] { FFactory->NotaEletronica()->XmlContent(Chave(1)); }, {chaves}},
+        {"XML read ahead", [&] { FFactory->NotaEletronica()->AnteciparXml({Chave(1), Chave(2), Chave(3)}); },
+         {QStringLiteral("@P1 VARCHAR(8000),@P2 VARCHAR(8000),@P3 VARCHAR(8000),@P4 VARCHAR(8000)")}},
+        {"dead letters", [&] { FFactory->MensagemMorta()->Listar(); }, {QStringLiteral("@P1 VARCHAR(8000)")}},
+        {"dead letters removed", [&] { FFactory->MensagemMorta()->Remover(Chave(1), QStringLiteral("c1")); },
+         {QStringLiteral("@P1 VARCHAR(8000),@P2 VARCHAR(8000),@P3 VARCHAR(8000)"),
+          QStringLiteral("@P1 VARCHAR(8000),@P2 VARCHAR(8000),@P3 VARCHAR(8000)")}},
+        {"XML stored", [&] { FFactory->NotaEletronicaContent()->Salvar(Chave(2), QStringLiteral("<dois/>")); },
+         {QStringLiteral("@P1 VARCHAR(8000),@P2 VARCHAR(8000),@P3 VARCHAR(8000),@P4 VARCHAR(8000),@P5 VARCHAR(8000),@P6 VARCHAR(8000)")}},
+        // Text beyond ASCII, through a statement already prepared with ASCII values.
+        {"XML of a key beyond ASCII", [&] { FFactory->NotaEletronica()->XmlContent(QStringLiteral("nota-ação")); },
+         {QStringLiteral("@P1 VARCHAR(8000),@P2 NVARCHAR(4000)")}},
+        {"company beyond ASCII", [&] { FFactory->Empresa()->Buscar(QStringLiteral("Ωmega")); }, {QStringLiteral("@P1 NVARCHAR(4000)")}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const qsizetype antes = declaracoes().size();
+        caso.Consulta();
+        EXPECT_EQ(declaracoes().mid(antes), caso.Declaracoes);
+    }
 }

@@ -169,6 +169,36 @@ TEST_F(NFCeUtilDownloadXmlTest, EveryNoteOfThePeriodWithXmlBecomesAnEntry)
     EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
 }
 
+// XML longer than 70 000 characters, stored as Base64 in an nvarchar(max) column, reaches the
+// archive whole; the period runs from the first moment of its first day to the last step of its
+// last day that a datetime column holds (.997), and the next day's first moment is left out.
+TEST_F(NFCeUtilDownloadXmlTest, LongXmlAndThePeriodsLastStepReachTheArchive)
+{
+    const QString primeira = Nota({.Numero = 1, .Data = QStringLiteral("2024-01-01 00:00:00.000")});
+    const QString ultima = Nota({.Numero = 2, .Data = QStringLiteral("2024-01-31 23:59:59.997")});
+    const QString antes = Nota({.Numero = 3, .Data = QStringLiteral("2023-12-31 23:59:59.997")});
+    const QString seguinte = Nota({.Numero = 4, .Data = QStringLiteral("2024-02-01 00:00:00.000")});
+    // Without line breaks, which reading the XML takes out.
+    const QByteArray longa =
+        NFCeLonga().replace(QStringLiteral("CAFÉ"), QStringLiteral("CAFÉ COM AÇÚCAR")).remove(QLatin1Char('\n')).toUtf8();
+    ASSERT_GT(longa.size(), 70000);
+    for (const QString &chave : {primeira, ultima, antes, seguinte})
+        Conteudo(chave, longa);
+
+    FDownload->Executar();
+
+    const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+    ASSERT_TRUE(entradas);
+    ASSERT_EQ(entradas->size(), 2);
+    EXPECT_EQ((*entradas)[0].Nome, primeira + QStringLiteral(".xml"));
+    EXPECT_EQ((*entradas)[1].Nome, ultima + QStringLiteral(".xml"));
+    for (const TEntrada &entrada : *entradas)
+        EXPECT_TRUE(entrada.Dados == longa) << entrada.Nome.toStdString() << ": " << entrada.Dados.size() << " bytes";
+    EXPECT_EQ(FLog.at(1), QStringLiteral("2 notas encontradas."));
+    // The note's own read, outside the download's read-ahead, gives it whole as well.
+    EXPECT_TRUE(FDAO->IdEmpresa(kEmpresa)->NotaEletronica()->XmlStream(ultima) == longa);
+}
+
 TEST_F(NFCeUtilDownloadXmlTest, AMonthOfManyNotesIsReadAheadAndWrittenWhole)
 {
     // More notes than one statement reads ahead, with missing and blank XML among them and at the
@@ -375,7 +405,9 @@ TEST_F(NFCeUtilDownloadXmlTest, AnXmlStoredWhileTheDownloadRunsIsArchivedAsStore
 
 TEST_F(NFCeUtilDownloadXmlTest, AKeyTooLongForAnEntryNameIsLeftOutAndTheRestWritten)
 {
-    // A zip entry's name holds at most 65 535 bytes: the key and ".xml", in UTF-8.
+    // A zip entry's name holds at most 65 535 bytes: the key and ".xml", in UTF-8. No key column of
+    // an installation holds such keys: this database's hold any length.
+    FDatabase.WidenKeys();
     const struct
     {
         QString Chave;

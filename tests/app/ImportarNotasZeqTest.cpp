@@ -349,3 +349,87 @@ TEST_F(NFCeUtilImportarNotasZeqTest, EachRunReadsTheCompanyCertificateAnew)
     EXPECT_EQ(Sefaz()[1].ClienteCN, QStringLiteral("EMPRESA RENOVADA LTDA:%1").arg(kCnpj));
     EXPECT_EQ(Linhas(QStringLiteral("Nota ")).size(), 2);
 }
+
+namespace
+{
+enum class TAcaoZeq
+{
+    Integrar,
+    ImportarMensagensMortas,
+    ConsultarEProcessar,
+};
+
+std::string NomeAcao(TAcaoZeq AAcao)
+{
+    switch (AAcao) {
+    case TAcaoZeq::Integrar:
+        return "Integrar";
+    case TAcaoZeq::ImportarMensagensMortas:
+        return "ImportarMensagensMortas";
+    case TAcaoZeq::ConsultarEProcessar:
+        return "ConsultarEProcessar";
+    }
+    return {};
+}
+
+void PrintTo(TAcaoZeq AAcao, std::ostream *AOut)
+{
+    *AOut << NomeAcao(AAcao);
+}
+
+class NFCeUtilAcaoZeqTest : public ServicesFixture, public ::testing::WithParamInterface<TAcaoZeq>
+{
+};
+} // namespace
+
+// Each ZEQ action over a note whose XML is longer than 70 000 characters, issued at the last step of
+// the period's last day that a datetime column holds (.997), beside one issued at the first moment
+// of the next day: the first goes through SEFAZ, the database and ZEQ with its XML whole, the second
+// is left out.
+TEST_P(NFCeUtilAcaoZeqTest, TakesALongXmlWholeAndThePeriodToItsLastStep)
+{
+    Empresa();
+    const QString xml = NFCeLonga();
+    ASSERT_GT(xml.size(), 70000);
+    const QString ultima = Nota({.Numero = 1, .Data = QStringLiteral("2024-01-31 23:59:59.997")});
+    const QString seguinte = Nota({.Numero = 2, .Data = QStringLiteral("2024-02-01 00:00:00.000")});
+    for (const QString &chave : {ultima, seguinte})
+        Conteudo(chave, xml.toUtf8());
+
+    switch (GetParam()) {
+    case TAcaoZeq::Integrar:
+        FServico->Integrar();
+        break;
+    case TAcaoZeq::ImportarMensagensMortas:
+        // The letter carries the XML too: the whole of it must be read to be taken as JSON.
+        MensagemMorta(ultima, QStringLiteral("taHomologacao"), xml);
+        FServico->ImportarMensagensMortas();
+        EXPECT_EQ(MensagensMortas(), 0);
+        break;
+    case TAcaoZeq::ConsultarEProcessar:
+        FZeq.Script("GET", kListaPath, TFakeAnswer::Json(200, "[]"));
+        EXPECT_EQ(FServico->Consultar(), 1);
+        FServico->Processar();
+        break;
+    }
+
+    EXPECT_EQ(Linhas(QStringLiteral("Processando nota")), QStringList{QStringLiteral("Processando nota %1.").arg(ultima)})
+        << FLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("Nota ")), QStringList{QStringLiteral("Nota %1 importada com sucesso.").arg(ultima)});
+    ASSERT_EQ(Sefaz().size(), 1);
+    // The authorised XML stored back holds the note's XML whole, and ZEQ got what was stored.
+    const QString autorizado = QString::fromUtf8(ConteudoGravado(ultima));
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<infNFe"));
+    const QString infNFe = xml.mid(inicio, xml.indexOf(QStringLiteral("</infNFe>")) + 9 - inicio);
+    EXPECT_TRUE(autorizado.contains(QStringLiteral("<nfeProc"))) << autorizado.left(200).toStdString();
+    EXPECT_TRUE(autorizado.contains(infNFe)) << autorizado.size() << " characters stored";
+    const QList<TFakeRequest> importacoes = FZeq.RequestsTo(kImportacaoPath);
+    ASSERT_EQ(importacoes.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(importacoes[0].Json()[QStringLiteral("xmlAutorizado")].toString().toLatin1())),
+              autorizado);
+    EXPECT_EQ(ConteudoGravado(seguinte), xml.toUtf8()) << "the next day's note is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Acoes, NFCeUtilAcaoZeqTest,
+                         ::testing::Values(TAcaoZeq::Integrar, TAcaoZeq::ImportarMensagensMortas, TAcaoZeq::ConsultarEProcessar),
+                         [](const ::testing::TestParamInfo<TAcaoZeq> &AInfo) { return NomeAcao(AInfo.param); });

@@ -6,14 +6,6 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 
-namespace
-{
-QByteArray Enciphered(const QString &APlain)
-{
-    return TCarvontelComponentsCryptoCipherKit::New()->Encrypt(APlain).toUtf8();
-}
-} // namespace
-
 TEST(NFCeUtilResourcesTest, FileOverDefaultsWithPasswordsDeciphered)
 {
     const TProgramFolder folder;

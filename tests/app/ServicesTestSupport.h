@@ -70,6 +70,20 @@ inline QString Sql(const QString &AValue)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
+// The SEFAZ stand-in's NFC-e grown past AMinimo characters by more items of the sale, as a sale
+// of many items grows it.
+inline QString NFCeLonga(int AMinimo = 70000)
+{
+    const QString xml = SefazTestNFCe();
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<det nItem=\"1\">"));
+    const qsizetype fim = xml.indexOf(QStringLiteral("</det>"), inicio) + 6;
+    const QString item = xml.mid(inicio, fim - inicio);
+    QString itens;
+    for (int n = 2; xml.size() + itens.size() <= AMinimo; ++n)
+        itens += QString(item).replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem=\"%1\"").arg(n));
+    return xml.left(fim) + itens + xml.mid(fim);
+}
+
 // The answer of a note as ZEQ returns it.
 inline TFakeAnswer NotaZeq(const QString &AChave, const QString &ASituacao = QStringLiteral("snAutorizada"),
                            const QString &AProtocolo = QStringLiteral("135240000000001"))
@@ -214,13 +228,18 @@ protected:
         return QByteArray::fromBase64(dataSet->FieldByName(QStringLiteral("xmlContent64")).AsString().toLatin1());
     }
 
-    void MensagemMorta(const QString &AChave, const QString &AAmbiente = QStringLiteral("taHomologacao"))
+    // A dead letter of the note; AXml, when given, goes in it as the point-of-sale side sends a
+    // note's XML.
+    void MensagemMorta(const QString &AChave, const QString &AAmbiente = QStringLiteral("taHomologacao"),
+                       const QString &AXml = QString())
     {
-        const QJsonObject mensagem{{QStringLiteral("idEmpresa"), kEmpresa},
-                                   {QStringLiteral("RP"), QStringLiteral("RP1")},
-                                   {QStringLiteral("chaveEletronica"), AChave},
-                                   {QStringLiteral("chaveContingencia"), QStringLiteral("CONT-") + AChave},
-                                   {QStringLiteral("ambiente"), AAmbiente}};
+        QJsonObject mensagem{{QStringLiteral("idEmpresa"), kEmpresa},
+                             {QStringLiteral("RP"), QStringLiteral("RP1")},
+                             {QStringLiteral("chaveEletronica"), AChave},
+                             {QStringLiteral("chaveContingencia"), QStringLiteral("CONT-") + AChave},
+                             {QStringLiteral("ambiente"), AAmbiente}};
+        if (!AXml.isNull())
+            mensagem.insert(QStringLiteral("xml"), AXml);
         FDatabase.Exec(QStringLiteral("insert into nfce_mensagemcloud_morta (IdEmpresa, Mensagem) values (%1, %2)")
                            .arg(Sql(kEmpresa), Sql(QString::fromUtf8(QJsonDocument(mensagem).toJson(QJsonDocument::Compact)))));
     }
