@@ -535,8 +535,8 @@ class Session:
     def run_batch(self, reply, text):
         try:
             statements = tsql.split_batch(text)
-        except tsql.TsqlError as e:
-            self.error(reply, SqlServerError(e.number, e.text, e.cls, e.state))
+        except SqlServerError as e:
+            self.error(reply, e)
             reply.done(status=tds.DONE_ERROR)
             return
         for tokens in statements:
@@ -553,8 +553,6 @@ class Session:
             tsql.identifier_cases(tokens, cases)
             self.execute(reply, cmd, params, done_token, cases)
             return True
-        except tsql.TsqlError as e:
-            err = SqlServerError(e.number, e.text, e.cls, e.state)
         except SqlServerError as e:
             err = e
         self.error(reply, err)
@@ -881,8 +879,8 @@ class Session:
         placeholders, values, declared = self.bind(declaration, values_params)
         try:
             statements = tsql.split_batch(statement)
-        except tsql.TsqlError as e:
-            self.error(reply, SqlServerError(e.number, e.text, e.cls, e.state))
+        except SqlServerError as e:
+            self.error(reply, e)
             reply.done(done_token, tds.DONE_ERROR)
             return False
         ok = True
@@ -949,7 +947,7 @@ class Session:
             if len(statements) != 1:
                 return
             cmd = tsql.classify(statements[0], self.context(placeholders))
-        except tsql.TsqlError:
+        except SqlServerError:
             return
         if cmd.kind != 'sql' or not cmd.returns_rows:
             return

@@ -7,6 +7,7 @@ transaction or session command the session carries out itself."""
 import re
 
 import pgtypes
+from errors import SqlServerError
 
 TOKEN_RE = re.compile(r"""
  (?P<ws>\s+)
@@ -22,15 +23,9 @@ TOKEN_RE = re.compile(r"""
 """, re.S | re.X)
 
 
-class TsqlError(Exception):
-    """A statement the stand-in refuses, with SQL Server's error number, class and state."""
-
-    def __init__(self, number, text, cls=16, state=1):
-        super().__init__(text)
-        self.number = number
-        self.text = text
-        self.cls = cls
-        self.state = state
+# A statement the stand-in refuses is refused as SQL Server refuses it: its error number, class and
+# state.
+TsqlError = SqlServerError
 
 
 class Tok:
