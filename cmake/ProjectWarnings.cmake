@@ -3,6 +3,12 @@ function(carvontel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
+# The time zone every test runs in: by default the field's, America/Sao_Paulo, whose old
+# daylight-saving days skipped midnight, so that date-time code meets the gaps the utility meets.
+# `cmake -DCARVONTEL_TEST_TZ=UTC ...` (or Asia/Tokyo, ...) runs the whole suite under another zone;
+# a test that needs one particular zone sets it itself.
+set(CARVONTEL_TEST_TZ "America/Sao_Paulo" CACHE STRING "Time zone (TZ) the test suite runs in")
+
 # A test binary of the suite: GoogleTest, discovered by ctest, run with a pinned time zone,
 # and with the offscreen platform so that widget tests need no display. Its main() comes from
 # tests/support (a Qt application object around the run).
@@ -41,7 +47,7 @@ function(carvontel_add_test target)
   carvontel_test_properties(${target} "${ARG_SERIAL_MATCHING}" ${needed})
 endfunction()
 
-# The environment of every discovered test of a test binary (pinned time zone, offscreen platform,
+# The environment of every discovered test of a test binary (the suite's time zone, offscreen platform,
 # C locale) and the fixtures its tests need (ARGN). Tests whose names match `serial` (a regular
 # expression; empty: none) share one resource lock, so that ctest runs them one at a time: Firebird
 # refuses the commit of a CREATE or DROP TABLE that meets another one ("update conflicts with
@@ -60,7 +66,7 @@ function(carvontel_test_properties target serial)
   file(WRITE "${properties_file}"
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
-    "    ENVIRONMENT \"TZ=UTC;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8\"${fixtures})\n"
+    "    ENVIRONMENT \"TZ=${CARVONTEL_TEST_TZ};QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8\"${fixtures})\n"
     "endif()\n")
   if(serial)
     file(APPEND "${properties_file}"

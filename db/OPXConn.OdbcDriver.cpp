@@ -1,5 +1,7 @@
 #include "db/OPXConn.OdbcDriver.h"
 
+#include "platform/DateTime.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -28,6 +30,20 @@ namespace
 // SQL Server's own types, as its drivers (FreeTDS among them) describe columns of them.
 constexpr SQLSMALLINT SqlSsTime2 = -154;           // time(n)
 constexpr SQLSMALLINT SqlSsTimestampOffset = -155; // datetimeoffset(n)
+// A QDateTime that names an instant by its offset (or zone), rather than a zone-less reading.
+bool CarriesOffset(const QDateTime &AValue)
+{
+    return AValue.timeSpec() == Qt::OffsetFromUTC || AValue.timeSpec() == Qt::TimeZone;
+}
+
+// "+hh:mm" of a QDateTime that carries an offset.
+QString OffsetText(const QDateTime &AValue)
+{
+    const int offset = AValue.offsetFromUtc() / 60;
+    const int magnitude = offset < 0 ? -offset : offset;
+    return QString(offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + QString::number(magnitude / 60).rightJustified(2, QLatin1Char('0'))
+           + QLatin1Char(':') + QString::number(magnitude % 60).rightJustified(2, QLatin1Char('0'));
+}
 
 // SQL Server's limits of the non-max types: longer values go as (n)varchar(max) and varbinary(max).
 constexpr qsizetype MaxVarChar = 8000;
@@ -166,7 +182,8 @@ bool IsNullValue(const QVariant &AValue)
     case QMetaType::QTime:
         return !AValue.toTime().isValid();
     case QMetaType::QDateTime:
-        return !AValue.toDateTime().isValid();
+        // A zone-less date-time that the local zone skips is an invalid local QDateTime, and no NULL.
+        return !AValue.toDateTime().date().isValid();
     default:
         return false;
     }
@@ -723,10 +740,10 @@ QString TOPXOdbcDriver::formatValue(const QSqlField &AField, bool ATrimStrings) 
         return QLatin1Char('\'') + value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\'');
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        const QString date = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString time = dt.time().toString(QStringLiteral("hh:mm:ss.zzz"));
-        return FDbms == MSSqlServer ? QStringLiteral("CAST('%1T%2' AS datetime2)").arg(date, time)
-                                    : QStringLiteral("{ts '%1 %2'}").arg(date, time);
+        if (FDbms == MSSqlServer && CarriesOffset(dt))
+            return QStringLiteral("CAST('%1%2' AS datetimeoffset)").arg(WallClockText(dt, QLatin1Char('T')), OffsetText(dt));
+        return FDbms == MSSqlServer ? QStringLiteral("CAST('%1' AS datetime2)").arg(WallClockText(dt, QLatin1Char('T')))
+                                    : QStringLiteral("{ts '%1'}").arg(WallClockText(dt));
     }
     case QMetaType::QByteArray:
         if (FDbms == MSSqlServer)
@@ -976,10 +993,26 @@ bool TOPXOdbcResult::BindParameters()
             break;
         }
         case QMetaType::QDateTime: {
-            // Zone-less, as written: the date and time the QDateTime shows.
+            // Zone-less, as written: the date and time the QDateTime shows, also where the local
+            // zone skips them. One that carries an offset goes to SQL Server with its offset, so
+            // that a datetimeoffset column keeps its instant.
             const QDateTime dt = value.toDateTime();
             const QDate date = dt.date();
-            const QTime time = dt.time();
+            const QTime time = dt.time().isValid() ? dt.time() : QTime(0, 0);
+            if (Driver()->Dbms() == QSqlDriver::MSSqlServer && CarriesOffset(dt)) {
+                // FreeTDS binds no datetimeoffset of its own: the value goes as text in the form
+                // SQL Server reads one from, "yyyy-mm-dd hh:mm:ss.fff +hh:mm", and the server
+                // converts it where it is stored or compared.
+                p.Bytes = (WallClockText(dt) + QLatin1Char(' ') + OffsetText(dt)).toLatin1();
+                cType = SQL_C_CHAR;
+                sqlType = SQL_VARCHAR;
+                columnSize = DeclaredSize(sqlType, p.Bytes.size());
+                buffer = p.Bytes.data();
+                bufferLength = p.Bytes.size();
+                if (!null)
+                    p.Indicator = bufferLength;
+                break;
+            }
             cType = SQL_C_TYPE_TIMESTAMP;
             sqlType = SQL_TYPE_TIMESTAMP;
             // "yyyy-mm-dd hh:mm:ss.fffffff": 7 digits of fraction, so that no driver rounds the
@@ -1434,10 +1467,10 @@ bool TOPXOdbcResult::ReadColumn(int AIndex)
         if (failed(SQLGetData(FStmt, c, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator)))
             return false;
         null = indicator == SQL_NULL_DATA;
-        // Zone-less, as the rest of the layer reads date-times.
+        // Zone-less, as the rest of the layer reads date-times (platform/DateTime.h).
         if (!null)
-            value = QDateTime(QDate(t.year, t.month, t.day),
-                              QTime(t.hour, t.minute, t.second, Milliseconds(t.fraction, 9)));
+            value = WallClockToQDateTime(QDate(t.year, t.month, t.day),
+                                         QTime(t.hour, t.minute, t.second, Milliseconds(t.fraction, 9)));
         break;
     }
     }

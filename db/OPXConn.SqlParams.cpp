@@ -313,7 +313,7 @@ QString OPXVarToString(const QVariant &AValue)
     case QMetaType::QByteArray:
         return QString::fromUtf8(AValue.toByteArray());
     case QMetaType::QDateTime:
-        return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return WallClockText(AValue.toDateTime(), QLatin1Char(' '), false);
     case QMetaType::QDate:
         return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
@@ -355,14 +355,10 @@ TDateTime OPXVarToDateTime(const QVariant &AValue)
     case QMetaType::QString: {
         // What engines that keep dates as text hand back: ISO date, optionally with a time.
         const QString t = AValue.toString().trimmed();
-        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
-        if (dt.isValid())
-            return FromQDateTime(QDateTime(dt.date(), dt.time()));
-        const QDate d = QDate::fromString(t, Qt::ISODate);
-        if (d.isValid())
-            return FromQDate(d);
+        QDate date;
+        QTime time;
+        if (ParseWallClock(t, date, time))
+            return FromQDateTime(WallClockToQDateTime(date, time));
         const QTime tm = QTime::fromString(t, Qt::ISODateWithMs);
         if (tm.isValid())
             return FromQTime(tm);

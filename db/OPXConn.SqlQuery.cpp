@@ -115,7 +115,9 @@ QTime TimeOfDay(TDateTime value)
 }
 
 // The value as the Qt driver takes it, by the parameter's data type. Date-times are zone-less
-// (QPSQL would send a QDateTime converted to UTC: it gets text).
+// and travel as written (platform/DateTime.h): text where the driver would do something else
+// with a QDateTime (QPSQL converts it to UTC, QSQLITE writes a UTC one with a "Z" that the
+// values stored so far lack), elsewhere a QDateTime whose date() and time() are the value.
 QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine)
 {
     const QMetaType meta = MetaTypeOf(type);
@@ -138,10 +140,12 @@ QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine
         return value.metaType().id() == QMetaType::QTime ? value.toTime() : TimeOfDay(OPXVarToDateTime(value));
     case QMetaType::QDateTime: {
         const TDateTime dt = OPXVarToDateTime(value);
-        const QDateTime local = QDateTime(ToQDate(dt), TimeOfDay(dt));
+        const QDateTime wallClock = WallClockToQDateTime(ToQDate(dt), TimeOfDay(dt));
         if (engine == TOPXDriverConn::opxPostgres)
-            return local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        return local;
+            return WallClockText(wallClock);
+        if (engine == TOPXDriverConn::opxSQLite)
+            return WallClockText(wallClock, QLatin1Char('T'));
+        return wallClock;
     }
     case QMetaType::QByteArray: {
         // Qt binds a null QByteArray or QString as NULL: empty values are made non-null.
@@ -182,7 +186,7 @@ QString MySqlLiteral(const QVariant &value)
     case QMetaType::QTime:
         return QLatin1Char('\'') + value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\'');
     case QMetaType::QDateTime:
-        return QLatin1Char('\'') + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QLatin1Char('\'');
+        return QLatin1Char('\'') + WallClockText(value.toDateTime()) + QLatin1Char('\'');
     case QMetaType::QByteArray:
         return QStringLiteral("X'") + Hex(value.toByteArray()) + QLatin1Char('\'');
     default:
@@ -290,6 +294,10 @@ constexpr double ExactScaledLimit = 1125899906842624.0; // 2^50
 
 QVariant ReadValue(const TColumn &column, const QVariant &value)
 {
+    // Qt's drivers hand zone-less date-times over as local QDateTimes, which Qt makes invalid where
+    // the local zone skips the time: kept as the reading they show.
+    if (value.metaType().id() == QMetaType::QDateTime && value.toDateTime().timeSpec() == Qt::LocalTime)
+        return WallClockOf(value.toDateTime());
     switch (column.Kind) {
     case TColumnKind::FixedText:
         if (value.metaType().id() == QMetaType::QString) {

@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace
@@ -156,7 +158,14 @@ QDateTime ToQDateTime(TDateTime value)
 {
     int y, mo, d, h, mi, s, ms;
     DecodeDateTime(value, y, mo, d, h, mi, s, ms);
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+    return WallClockToQDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+QDateTime ToLocalQDateTime(TDateTime value)
+{
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
 }
 
 QDate ToQDate(TDateTime value)
@@ -182,11 +191,104 @@ TDateTime FromQTime(const QTime &value)
 
 TDateTime FromQDateTime(const QDateTime &value)
 {
-    if (!value.isValid())
+    // Not isValid(): a local time that the zone skips is invalid, and still the reading it shows.
+    if (!value.date().isValid())
         return 0.0;
     const TDateTime date = FromQDate(value.date());
     const TDateTime time = FromQTime(value.time());
     return date.Value >= 0 ? date.Value + time.Value : date.Value - time.Value;
+}
+
+QDateTime WallClockToQDateTime(const QDate &date, const QTime &time)
+{
+    if (!date.isValid())
+        return QDateTime();
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+}
+
+QDateTime WallClockOf(const QDateTime &value)
+{
+    return WallClockToQDateTime(value.date(), value.time());
+}
+
+QString WallClockText(const QDateTime &value, QChar separator, bool withMilliseconds)
+{
+    const QDate date = value.date();
+    if (!date.isValid())
+        return QString();
+    const QTime time = value.time().isValid() ? value.time() : QTime(0, 0);
+    // Years before 1000 keep four digits, as every engine reads them.
+    QString text = QString::number(date.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-')
+                   + QString::number(date.month()).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-')
+                   + QString::number(date.day()).rightJustified(2, QLatin1Char('0')) + separator
+                   + time.toString(withMilliseconds ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+    return text;
+}
+
+bool ParseWallClock(QStringView text, QDate &date, QTime &time)
+{
+    text = text.trimmed();
+    auto number = [&](qsizetype from, qsizetype count, int &out) {
+        if (from + count > text.size())
+            return false;
+        out = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (!text[i].isDigit())
+                return false;
+            out = out * 10 + text[i].digitValue();
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0;
+    if (!number(0, 4, y) || text.size() < 10 || text[4] != QLatin1Char('-') || !number(5, 2, mo)
+        || text[7] != QLatin1Char('-') || !number(8, 2, d))
+        return false;
+    const QDate parsedDate(y, mo, d);
+    if (!parsedDate.isValid())
+        return false;
+    QTime parsedTime(0, 0);
+    qsizetype at = 10;
+    if (at < text.size() && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('T'))) {
+        int h = 0, mi = 0, s = 0, ms = 0;
+        if (!number(at + 1, 2, h) || at + 3 >= text.size() || text[at + 3] != QLatin1Char(':') || !number(at + 4, 2, mi))
+            return false;
+        at += 6;
+        if (at < text.size() && text[at] == QLatin1Char(':')) {
+            if (!number(at + 1, 2, s))
+                return false;
+            at += 3;
+            if (at < text.size() && (text[at] == QLatin1Char('.') || text[at] == QLatin1Char(','))) {
+                // Any number of digits; milliseconds rounded down, so that a day's last instant
+                // stays on its day.
+                int digits = 0;
+                ++at;
+                while (at < text.size() && text[at].isDigit()) {
+                    if (digits < 3)
+                        ms = ms * 10 + text[at].digitValue();
+                    ++digits;
+                    ++at;
+                }
+                if (digits == 0)
+                    return false;
+                for (int k = digits; k < 3; ++k)
+                    ms *= 10;
+            }
+        }
+        parsedTime = QTime(h, mi, s, ms);
+        if (!parsedTime.isValid())
+            return false;
+    }
+    // What may follow is a zone, "Z", "+hh", "+hhmm" or "+hh:mm", which a zone-less reading leaves
+    // aside; anything else is no date-time.
+    const QStringView rest = text.mid(at).trimmed();
+    if (!rest.isEmpty() && rest != QLatin1String("Z")) {
+        static const QRegularExpression zone(QStringLiteral("^[+-]([01][0-9]|2[0-3])(:?[0-5][0-9])?$"));
+        if (!zone.match(rest).hasMatch())
+            return false;
+    }
+    date = parsedDate;
+    time = parsedTime;
+    return true;
 }
 
 namespace

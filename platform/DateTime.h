@@ -54,12 +54,32 @@ TDateTime Now();
 TDateTime Today();
 void SetNowFunction(std::function<TDateTime()> now);
 
-// Edges with Qt: zone-less (local) values, as the database and the window see them.
+// Edges with Qt. A TDateTime has no zone: it is a wall-clock reading (a note's issue time, a
+// period's limits), as the database keeps it. Such a value must travel as written even when the
+// machine's zone says it never existed (São Paulo skipped from 00:00 to 01:00 on the first day of
+// its old summer time) or existed twice, and a local QDateTime cannot carry that: Qt makes one of
+// a skipped time invalid. So this is the one place where zone-less values meet QDateTime, for the
+// platform, the database layer and its drivers alike:
+// - ToQDateTime / WallClockToQDateTime give a QDateTime held in UTC, a clock without gaps, whose
+//   date() and time() are the reading itself;
+// - FromQDateTime / WallClockOf take the reading that any QDateTime shows (date() and time()),
+//   whatever its zone, and also from a local one that Qt marked invalid because the zone skips it.
+//   Only a QDateTime without a date is "no value".
+// The text forms are "yyyy-MM-dd hh:mm:ss.zzz" (the separator may be 'T'), read back with or
+// without fraction or a zone suffix, which is ignored.
 QDateTime ToQDateTime(TDateTime value);
 QDate ToQDate(TDateTime value);
 TDateTime FromQDateTime(const QDateTime &value);
 TDateTime FromQDate(const QDate &value);
 TDateTime FromQTime(const QTime &value);
+QDateTime WallClockToQDateTime(const QDate &date, const QTime &time);
+QDateTime WallClockOf(const QDateTime &value); // invalid only when the value has no date
+QString WallClockText(const QDateTime &value, QChar separator = QLatin1Char(' '), bool withMilliseconds = true);
+bool ParseWallClock(QStringView text, QDate &date, QTime &time);
+
+// The moment that a reading of the machine's own clock names (Now(), say), as a local QDateTime:
+// for what must become an instant, such as a UTC time stamp.
+QDateTime ToLocalQDateTime(TDateTime value);
 
 // The platform's date-time formatting: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz,
 // am/pm, "/" and ":" as the locale's separators, quoted literal text, and c for the short date

@@ -144,7 +144,7 @@ std::shared_ptr<IKTClientAuthAWSv4> TKTClientCoreRequestAuthAWS::Apply()
     FSignedHeader.clear();
     // The local clock read as local time, then moved to UTC by the zone's offset at that
     // moment, so half-hour zones and daylight-saving changes come out right.
-    const QDateTime utc = ToQDateTime(Now()).toUTC();
+    const QDateTime utc = ToLocalQDateTime(Now()).toUTC();
     FAmzDate = utc.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     FDateStamp = utc.toString(QStringLiteral("yyyyMMdd"));
 

@@ -116,7 +116,7 @@ TEST_F(NFCeUtilDAOTest, NotesOfAPeriodByWholeDays)
     EXPECT_EQ(primeira.Serie, QStringLiteral("1"));
     EXPECT_EQ(primeira.NumeroNota, 1);
     EXPECT_DOUBLE_EQ(primeira.ValorTotal, 1.5);
-    EXPECT_EQ(ToQDateTime(primeira.DataEmissao), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 997)));
+    EXPECT_EQ(ToQDateTime(primeira.DataEmissao), WallClockToQDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 997)));
     EXPECT_EQ(primeira.Situacao, TNFCeSituacaoNotaEletronica::snAutorizada);
     EXPECT_EQ(primeira.Ambiente, TNFCeAmbiente::taProducao);
     EXPECT_TRUE(primeira.ChaveContingencia.isEmpty());

@@ -199,6 +199,33 @@ TEST_F(NFCeUtilDownloadXmlTest, LongXmlAndThePeriodsLastStepReachTheArchive)
     EXPECT_TRUE(FDAO->IdEmpresa(kEmpresa)->NotaEletronica()->XmlStream(ultima) == longa);
 }
 
+// A period that starts on a day whose midnight São Paulo's clocks skipped (2018-11-04, the first day
+// of its last summer time) archives that day's notes, the one stored at a time that never existed
+// there included, and not the one of the evening before.
+TEST_F(NFCeUtilDownloadXmlTest, APeriodStartingOnADayWhoseMidnightTheLocalClockSkippedArchivesItsNotes)
+{
+    const ScopedTimeZone zona("America/Sao_Paulo");
+    const QString madrugada = Nota({.Numero = 1, .Data = QStringLiteral("2018-11-04 00:30:00")});
+    const QString manha = Nota({.Numero = 2, .Data = QStringLiteral("2018-11-04 10:00:00")});
+    const QString vespera = Nota({.Numero = 3, .Data = QStringLiteral("2018-11-03 23:59:59")});
+    for (const QString &chave : {madrugada, manha, vespera})
+        Conteudo(chave, "<nfe>" + chave.toLatin1() + "</nfe>");
+    for (const TDateTime fim : {EncodeDate(2018, 11, 4), EncodeDate(2018, 11, 30)}) {
+        FLog.clear();
+        FDownload->DataInicio(EncodeDate(2018, 11, 4))->DataFim(fim);
+
+        FDownload->Executar();
+
+        EXPECT_EQ(FLog.value(1), QStringLiteral("2 notas encontradas.")) << FLog.join(QLatin1Char('\n')).toStdString();
+        const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+        ASSERT_TRUE(entradas);
+        ASSERT_EQ(entradas->size(), 2);
+        EXPECT_EQ((*entradas)[0].Nome, madrugada + QStringLiteral(".xml"));
+        EXPECT_EQ((*entradas)[0].Dados, "<nfe>" + madrugada.toLatin1() + "</nfe>");
+        EXPECT_EQ((*entradas)[1].Nome, manha + QStringLiteral(".xml"));
+    }
+}
+
 TEST_F(NFCeUtilDownloadXmlTest, AMonthOfManyNotesIsReadAheadAndWrittenWhole)
 {
     // More notes than one statement reads ahead, with missing and blank XML among them and at the

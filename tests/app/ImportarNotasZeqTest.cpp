@@ -333,6 +333,30 @@ INSTANTIATE_TEST_SUITE_P(Conexao, NFCeUtilImportarNotasZeqConexaoTest,
                          ::testing::Values(CasoConexao{"Mantida", false}, CasoConexao{"FechadaPeloServidor", true}),
                          [](const ::testing::TestParamInfo<CasoConexao> &AInfo) { return std::string(AInfo.param.nome); });
 
+// A period that starts on a day whose midnight São Paulo's clocks skipped (2018-11-04, the first day
+// of its last summer time) takes that day's notes, the one stored at a time that never existed
+// there included, and not the one of the evening before.
+TEST_F(NFCeUtilImportarNotasZeqTest, IntegrarTakesTheNotesOfADayWhoseMidnightTheLocalClockSkipped)
+{
+    const ScopedTimeZone zona("America/Sao_Paulo");
+    Empresa();
+    const QString madrugada = Nota({.Numero = 1, .Data = QStringLiteral("2018-11-04 00:30:00")});
+    const QString manha = Nota({.Numero = 2, .Data = QStringLiteral("2018-11-04 10:00:00")});
+    const QString vespera = Nota({.Numero = 3, .Data = QStringLiteral("2018-11-03 23:59:59")});
+    for (const QString &chave : {madrugada, manha, vespera})
+        Conteudo(chave, SefazTestNFCe().toUtf8());
+    FServico->DataInicio(EncodeDate(2018, 11, 4))->DataFim(EncodeDate(2018, 11, 30));
+
+    FServico->Integrar();
+
+    EXPECT_EQ(FLog.value(1), kEncontradas.arg(2).arg(QStringLiteral("nfce_notaeletronica")));
+    EXPECT_EQ(Linhas(QStringLiteral("Nota ")), (QStringList{QStringLiteral("Nota %1 importada com sucesso.").arg(madrugada),
+                                                            QStringLiteral("Nota %1 importada com sucesso.").arg(manha)}))
+        << FLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Sefaz().size(), 2);
+    EXPECT_EQ(ConteudoGravado(vespera), SefazTestNFCe().toUtf8()) << "the evening before is left as it was";
+}
+
 TEST_F(NFCeUtilImportarNotasZeqTest, EachRunReadsTheCompanyCertificateAnew)
 {
     Empresa();

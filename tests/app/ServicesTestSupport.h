@@ -15,6 +15,7 @@
 #include "app/NFCeUtil.Service.ImportarNotasZeq.h"
 #include "client/Carvontel.Client.Auth.h"
 #include "tests/support/FakeCarvontelService.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <QDir>
 #include <QFile>

@@ -26,6 +26,7 @@
 #include "db/OPXConn.OdbcDriver.h"
 #include "tests/db/DbTestSupport.h"
 #include "tests/support/PgTestServer.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestServers.h"
 
 namespace
@@ -395,6 +396,87 @@ TEST_P(OdbcDriverTest, ValuesComeBackAsWritten)
         EXPECT_FALSE(select.next());
         EXPECT_FALSE(select.lastError().isValid()) << select.lastError().text().toStdString();
     }
+}
+
+// Zone-less date-times go both ways as written in the field's zone: a QDateTime made as Qt makes
+// one (local), also of a time that São Paulo skipped (Qt calls it invalid) or showed twice, and
+// one held in UTC, as the layer hands them over. One that carries an offset keeps its instant in a
+// datetimeoffset column.
+TEST_P(OdbcDriverTest, DateTimesTravelAsWrittenWhereTheLocalZoneSkipsOrRepeatsThem)
+{
+    const ScopedTimeZone zone("America/Sao_Paulo");
+    const QString table = NewTable(TColumn::TimeStamp);
+    const QDateTime values[] = {
+        QDateTime(QDate(2018, 11, 4), QTime(0, 0)),                       // skipped: invalid here
+        QDateTime(QDate(2018, 11, 4), QTime(0, 30, 0, 250)),              // skipped
+        QDateTime(QDate(2019, 2, 16), QTime(23, 30)),                     // shown twice
+        QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC),             // as the layer binds
+        QDateTime(QDate(2018, 11, 3), QTime(23, 59, 59, 997)),
+    };
+    ASSERT_FALSE(values[0].isValid()) << "the zone should skip 2018-11-04 00:00";
+    QSqlQuery insert(FDb);
+    ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO %1 (id, v) VALUES (?, ?)").arg(table)));
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        insert.addBindValue(i);
+        insert.addBindValue(values[i]);
+        EXPECT_TRUE(insert.exec()) << i << ": " << insert.lastError().text().toStdString();
+    }
+    insert.finish();
+
+    QSqlQuery select(FDb);
+    select.setForwardOnly(true);
+    ASSERT_TRUE(select.exec(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(table)));
+    int read = 0;
+    while (select.next()) {
+        const int id = select.value(0).toInt();
+        ASSERT_LT(id, int(std::size(values)));
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(select.isNull(1));
+        const QDateTime v = select.value(1).toDateTime();
+        EXPECT_TRUE(v.isValid());
+        EXPECT_TRUE(SameValue(values[id], v));
+        ++read;
+    }
+    EXPECT_EQ(read, int(std::size(values)));
+    select.finish();
+
+    // Found by equality: the skipped time, bound as Qt makes it.
+    QSqlQuery find(FDb);
+    find.setForwardOnly(true);
+    ASSERT_TRUE(find.prepare(QStringLiteral("SELECT id FROM %1 WHERE v = ? ORDER BY id").arg(table)));
+    find.addBindValue(values[1]);
+    ASSERT_TRUE(find.exec()) << find.lastError().text().toStdString();
+    ASSERT_TRUE(find.next());
+    EXPECT_EQ(find.value(0).toInt(), 1);
+    EXPECT_FALSE(find.next());
+    find.finish();
+
+    if (GetParam().Dbms != QSqlDriver::MSSqlServer)
+        return;
+    QSqlQuery offsets(FDb);
+    ASSERT_TRUE(offsets.exec(QStringLiteral("DROP TABLE ") + table));
+    ASSERT_TRUE(offsets.exec(QStringLiteral("CREATE TABLE %1 (id integer, v datetimeoffset(3))").arg(table)))
+        << offsets.lastError().text().toStdString();
+    const QDateTime instant(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::OffsetFromUTC, -3 * 3600);
+    ASSERT_TRUE(offsets.prepare(QStringLiteral("INSERT INTO %1 (id, v) VALUES (?, ?)").arg(table)));
+    offsets.addBindValue(1);
+    offsets.addBindValue(instant);
+    ASSERT_TRUE(offsets.exec()) << offsets.lastError().text().toStdString();
+    // The same instant as a literal, as Qt's statement builders write values.
+    QSqlField field(QString(), QMetaType::fromType<QDateTime>());
+    field.setValue(instant);
+    ASSERT_TRUE(offsets.exec(QStringLiteral("INSERT INTO %1 (id, v) VALUES (2, %2)").arg(table, FDb.driver()->formatValue(field))))
+        << offsets.lastError().text().toStdString();
+    ASSERT_TRUE(offsets.exec(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(table)));
+    int rows = 0;
+    while (offsets.next()) {
+        ++rows;
+        const QDateTime v = offsets.value(1).toDateTime();
+        EXPECT_TRUE(v.isValid()) << rows;
+        EXPECT_EQ(v.toMSecsSinceEpoch(), instant.toMSecsSinceEpoch())
+            << rows << ": read " << v.toString(Qt::ISODateWithMs).toStdString();
+    }
+    EXPECT_EQ(rows, 2);
 }
 
 // A parameter compared with a column is the value itself: text, integers and dates select the

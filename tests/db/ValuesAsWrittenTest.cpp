@@ -9,6 +9,7 @@
 #include "db/OPXConn.Model.Factory.h"
 #include "db/OPXConn.SqlParams.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace
 {
@@ -338,6 +339,80 @@ TEST_P(ValuesAsWrittenTest, AParameterShownAsAColumnComesBackWhole)
         auto ds = q->OpenDataSet();
         EXPECT_EQ(ds->FieldByName(QStringLiteral("eco")).AsString(), text);
         EXPECT_EQ(ds->FieldByName(QStringLiteral("n")).AsInteger(), 42);
+    }
+}
+
+// Date-times have no zone: what is written is what is read and what a period selects, also where
+// the machine's zone (the suite runs in São Paulo's) skipped the time (the first hour of its old
+// summer-time days) or showed it twice (the last hour of summer time).
+TEST_P(ValuesAsWrittenTest, ZoneLessDateTimesTravelAsWrittenWhereTheLocalZoneSkipsOrRepeatsThem)
+{
+    const ScopedTimeZone zone("America/Sao_Paulo");
+    // The type the point-of-sale tables give their issue dates on SQL Server, a plain one elsewhere.
+    const QString type = Is(TTarget::SqlServer) ? QStringLiteral("DATETIME")
+                         : OnPostgres()         ? QStringLiteral("TIMESTAMP(3)")
+                         : Is(TTarget::MariaDB) ? QStringLiteral("DATETIME(3)")
+                         : Is(TTarget::Firebird) ? QStringLiteral("TIMESTAMP")
+                                                 : QStringLiteral("DATETIME");
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, v %2)").arg(FTable, type));
+    const TDateTime values[] = {
+        EncodeDateTime(2018, 11, 3, 23, 59, 59, 0), EncodeDateTime(2018, 11, 4, 0, 0, 0, 0),
+        EncodeDateTime(2018, 11, 4, 0, 30, 0, 0),   EncodeDateTime(2018, 11, 4, 1, 0, 0, 0),
+        EncodeDateTime(2019, 2, 16, 23, 30, 0, 0),  EncodeDateTime(2019, 2, 17, 0, 0, 0, 0),
+        EncodeDateTime(2017, 10, 15, 0, 15, 0, 250),
+    };
+    const int count = int(std::size(values));
+    // One row at a time, and the same values once more as one array execution.
+    for (int i = 0; i < count; ++i)
+        NewQuery(FConnection)
+            ->SQL(QStringLiteral("INSERT INTO %1 (id, v) VALUES (:id, :v)").arg(FTable))
+            ->AddParam(QStringLiteral("id"), i)
+            ->AddParam(QStringLiteral("v"), values[i])
+            ->ExecSQL();
+    auto batch = NewQuery(FConnection);
+    batch->SQL(QStringLiteral("INSERT INTO %1 (id, v) VALUES (:id, :v)").arg(FTable));
+    for (int i = 0; i < count; ++i)
+        batch->AddBatchParam(i, QStringLiteral("id"), 100 + i)->AddBatchParam(i, QStringLiteral("v"), values[i]);
+    batch->ExecSQL();
+    // A date-time is NULL only when it is NULL.
+    NewQuery(FConnection)
+        ->SQL(QStringLiteral("INSERT INTO %1 (id, v) VALUES (:id, :v)").arg(FTable))
+        ->AddParam(QStringLiteral("id"), 200)
+        ->AddParam(QStringLiteral("v"), TDateTime(), true)
+        ->ExecSQL();
+
+    auto ds = Select(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(FTable));
+    int row = 0;
+    for (ds->First(); !ds->Eof(); ds->Next(), ++row) {
+        const int id = ds->FieldByName(QStringLiteral("id")).AsInteger();
+        const TOPXField &v = ds->FieldByName(QStringLiteral("v"));
+        if (id == 200) {
+            EXPECT_TRUE(v.IsNull());
+            continue;
+        }
+        const TDateTime expected = values[id % 100];
+        EXPECT_FALSE(v.IsNull()) << id;
+        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), v.AsDateTime()),
+                  FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), expected))
+            << "row " << id;
+    }
+    EXPECT_EQ(row, 2 * count + 1);
+
+    // The day 2018-11-04 by a period's limits, as the notes of a period are selected.
+    auto day = NewQuery(FConnection);
+    day->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE id < 100 AND v >= :inicio AND v <= :fim").arg(FTable))
+        ->AddParam(QStringLiteral("inicio"), EncodeDate(2018, 11, 4))
+        ->AddParam(QStringLiteral("fim"), EncodeDateTime(2018, 11, 4, 23, 59, 59, 0));
+    EXPECT_EQ(day->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 3);
+    // The skipped and the repeated times by equality.
+    for (const TDateTime at : {values[2], values[4]}) {
+        auto q = NewQuery(FConnection);
+        q->SQL(QStringLiteral("SELECT id FROM %1 WHERE id < 100 AND v = :v").arg(FTable))->AddParam(QStringLiteral("v"), at);
+        auto found = q->OpenDataSet();
+        ASSERT_FALSE(found->Eof()) << FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), at).toStdString();
+        EXPECT_EQ(FromQDateTime(ToQDateTime(values[found->FieldByName(QStringLiteral("id")).AsInteger()])).Value, at.Value);
+        found->Next();
+        EXPECT_TRUE(found->Eof());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 #include "rest/KTClient.Core.Request.Auth.AWS.h"
 #include "rest/KTClient.Interfaces.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -33,25 +34,6 @@ std::shared_ptr<TKTClientCoreRequestAuthAWS> NewSigner()
     return std::make_shared<TKTClientCoreRequestAuthAWS>(std::weak_ptr<IKTClientRequest>());
 }
 
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char *AZone)
-        : FOld(qgetenv("TZ"))
-    {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        qputenv("TZ", FOld);
-        tzset();
-    }
-
-private:
-    QByteArray FOld;
-};
-
 class KTClientAWSPublished : public ::testing::TestWithParam<const char *>
 {
 protected:
@@ -65,7 +47,7 @@ TEST_P(KTClientAWSPublished, SignsAsPublished)
     const QJsonObject context = QJsonDocument::fromJson(ReadCaseFile(name, "context.json")).object();
     const QJsonObject credentials = context.value(QStringLiteral("credentials")).toObject();
     const QDateTime time = QDateTime::fromString(context.value(QStringLiteral("timestamp")).toString(), Qt::ISODate);
-    // The suite runs with TZ=UTC, so the local clock reads UTC.
+    // The local clock reads the published instant in the suite's zone; the signer moves it back.
     SetNowFunction([time] { return FromQDateTime(time.toLocalTime()); });
 
     const QList<QByteArray> request = ReadCaseFile(name, "request.txt").split('\n');
@@ -110,6 +92,9 @@ protected:
         SetNowFunction([] { return EncodeDateTime(2024, 1, 2, 3, 4, 5, 0); });
     }
     void TearDown() override { SetNowFunction({}); }
+
+    // A local clock that reads UTC: the dates signed are the clock's own reading.
+    const ScopedTimeZone FZone{"UTC"};
 };
 
 TEST_F(KTClientAWS, CanonicalQuery)

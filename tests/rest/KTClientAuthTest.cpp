@@ -2,6 +2,7 @@
 #include "rest/KTClient.Core.Request.Auth.AWS.h"
 #include "rest/KTClient.Interfaces.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ TEST_F(KTClientAuthSend, BasicAndBearer)
 
 TEST_F(KTClientAuthSend, AWSSignatureGoesOutWithItsDate)
 {
+    // A local clock that reads UTC, so that the signature's date is the clock's own reading.
+    const ScopedTimeZone zone("UTC");
     SetNowFunction([] { return EncodeDateTime(2015, 8, 30, 12, 36, 0, 0); });
     const auto request = Request()->POST()->Resource(QStringLiteral("itens/{id}"));
     request->Authorization()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sefaz/SefazDialogoCertificados.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace
 {
@@ -27,6 +28,8 @@ QList<TSefazCertificadoInfo> Certificados()
 
 TEST(SefazDialogoCertificados, ShowsOneRowPerCertificate)
 {
+    // Validity is shown on the local clock: 14:30 UTC is 11:30 in São Paulo.
+    const ScopedTimeZone zona("America/Sao_Paulo");
     TSefazDialogoCertificados dialogo(Certificados());
     QTableWidget *tabela = dialogo.Tabela();
     ASSERT_EQ(tabela->rowCount(), 2);
@@ -40,7 +43,7 @@ TEST(SefazDialogoCertificados, ShowsOneRowPerCertificate)
     for (int c = 0; c < 5; ++c)
         linha << tabela->item(1, c)->text();
     EXPECT_EQ(linha, (QStringList{QStringLiteral("ZETA COMERCIO LTDA"), QStringLiteral("11222333000181"), QStringLiteral("AC Teste SEFAZ"),
-                                  QStringLiteral("0A1B2C"), QStringLiteral("20/05/2031 14:30")}));
+                                  QStringLiteral("0A1B2C"), QStringLiteral("20/05/2031 11:30")}));
     // The first row starts selected, so OK alone chooses it.
     EXPECT_EQ(dialogo.NumeroSerieEscolhido(), QStringLiteral("7F0001"));
     tabela->clearSelection();
