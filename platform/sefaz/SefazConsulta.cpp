@@ -145,19 +145,22 @@ QString TSefazNFCeConsulta::Consultar(const QString &chave)
         SefazValidarSchema(schema, consSitNFe.toUtf8());
     requisicao.Corpo = SefazMontarEnvelopeConsulta(consSitNFe);
 
-    TSefazRespostaHttp resposta;
+    // A server may refuse the certificate in the handshake or in its answer (IIS's 403.13 for a
+    // revoked one, say): any failure, until a readable answer, lets go of it, so that the next
+    // query reads the file again, in case it was the cause.
+    TSefazRetornoConsulta retorno;
     try {
-        resposta = FConexoes->Enviar(requisicao);
+        const TSefazRespostaHttp resposta = FConexoes->Enviar(requisicao);
+        const QString falha = SefazFalhaSoap(resposta.Corpo);
+        if (!falha.isEmpty())
+            throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP %d): %s"), resposta.Status, falha));
+        if (resposta.Status != 200)
+            throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu HTTP %d: %s"), resposta.Status, Inicio(resposta.Corpo)));
+        retorno = SefazLerRetornoConsulta(resposta.Corpo);
     } catch (const ESefazException &) {
-        EsquecerCertificado(); // the next query reads the file again, in case it was the cause
+        EsquecerCertificado();
         throw;
     }
-    const QString falha = SefazFalhaSoap(resposta.Corpo);
-    if (!falha.isEmpty())
-        throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP %d): %s"), resposta.Status, falha));
-    if (resposta.Status != 200)
-        throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu HTTP %d: %s"), resposta.Status, Inicio(resposta.Corpo)));
-    const TSefazRetornoConsulta retorno = SefazLerRetornoConsulta(resposta.Corpo);
 
     // Authorised only with an authorising protocol of this very note: an answer that names
     // another key, or carries no protocol, must not pass the loaded note off as authorised;

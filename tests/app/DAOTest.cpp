@@ -219,6 +219,22 @@ TEST_F(NFCeUtilDAOTest, XmlReadAheadGivesWhatEachReadGives)
     EXPECT_EQ(*FFactory->NotaEletronica()->XmlStream(Chave(1)), QByteArray("<novo/>"));
 }
 
+// What was read ahead for one company is held for that company: the same key read for another
+// company gives that company's own XML, or none.
+TEST_F(NFCeUtilDAOTest, XmlReadAheadForOneCompanyIsNeverGivenToAnother)
+{
+    FFactory->NotaEletronicaContent()->Salvar(Chave(1), QStringLiteral("<da empresa/>"));
+    FFactory->NotaEletronicaContent()->Salvar(Chave(2), QStringLiteral("<so da empresa/>"));
+    FFactory->IdEmpresa(kOutra)->NotaEletronicaContent()->Salvar(Chave(1), QStringLiteral("<da outra/>"));
+
+    FFactory->IdEmpresa(kEmpresa)->NotaEletronica()->AnteciparXml({Chave(1), Chave(2)});
+    const auto outra = FFactory->IdEmpresa(kOutra)->NotaEletronica();
+    EXPECT_EQ(outra->XmlStream(Chave(1)), QByteArray("<da outra/>"));
+    EXPECT_EQ(outra->XmlStream(Chave(2)), std::nullopt);
+    // The company it was read for still gets it.
+    EXPECT_EQ(FFactory->IdEmpresa(kEmpresa)->NotaEletronica()->XmlStream(Chave(1)), QByteArray("<da empresa/>"));
+}
+
 TEST_F(NFCeUtilDAOTest, EmptyXmlIsStoredAsEmptyTextNotNull)
 {
     FFactory->NotaEletronicaContent()->Salvar(Chave(1), QString());

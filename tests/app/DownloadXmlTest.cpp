@@ -61,6 +61,11 @@ struct TCabecalho
     quint32 Flags = 0;
     quint32 AtributosInternos = 0;
     quint32 AtributosExternos = 0;
+    // The DOS time and date of the entry, here and in its local header.
+    quint32 Hora = 0;
+    quint32 Data = 0;
+    quint32 HoraLocal = 0;
+    quint32 DataLocal = 0;
 };
 
 QList<TCabecalho> DiretorioCentral(const QByteArray &AZip)
@@ -76,6 +81,13 @@ QList<TCabecalho> DiretorioCentral(const QByteArray &AZip)
         cabecalho.Flags = Le(AZip, pos + 8, 2);
         cabecalho.AtributosInternos = Le(AZip, pos + 36, 2);
         cabecalho.AtributosExternos = Le(AZip, pos + 38, 4);
+        cabecalho.Hora = Le(AZip, pos + 12, 2);
+        cabecalho.Data = Le(AZip, pos + 14, 2);
+        const qsizetype local = Le(AZip, pos + 42, 4);
+        if (local + 30 <= fim && Le(AZip, local, 4) == 0x04034b50) {
+            cabecalho.HoraLocal = Le(AZip, local + 10, 2);
+            cabecalho.DataLocal = Le(AZip, local + 12, 2);
+        }
         const quint32 nome = Le(AZip, pos + 28, 2);
         cabecalho.Nome = AZip.mid(pos + 46, nome);
         result.append(cabecalho);
@@ -106,6 +118,48 @@ protected:
     {
         return QDir(QFileInfo(FArquivo).path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+
+    // A key, and whether its note goes into the archive under it.
+    struct TCasoChave
+    {
+        QString Chave;
+        bool Entra;
+    };
+
+    // A note of each key, numbered from 1, with XML of its own.
+    void NotasDasChaves(const QList<TCasoChave> &ACasos)
+    {
+        for (qsizetype i = 0; i < ACasos.size(); ++i) {
+            Nota({.Numero = int(i + 1), .Chave = ACasos[i].Chave});
+            Conteudo(ACasos[i].Chave, XmlDaNota(int(i + 1)));
+        }
+    }
+
+    // The archive holds, in order, the notes whose keys go in, each named by its key as it is; every
+    // note kept out has its log line, and only those.
+    void ConferirChaves(const QList<TCasoChave> &ACasos) const
+    {
+        const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+        ASSERT_TRUE(entradas);
+        QList<std::pair<QString, QByteArray>> lidas;
+        for (const TEntrada &entrada : *entradas)
+            lidas.append({entrada.Nome, entrada.Dados});
+        QList<std::pair<QString, QByteArray>> esperadas;
+        for (qsizetype i = 0; i < ACasos.size(); ++i) {
+            if (ACasos[i].Entra)
+                esperadas.append({ACasos[i].Chave + QStringLiteral(".xml"), XmlDaNota(int(i + 1))});
+            const QString foraDoArquivo =
+                QStringLiteral("Xml %1 deixado fora do arquivo: a chave não serve de nome de arquivo").arg(ACasos[i].Chave);
+            EXPECT_EQ(FLog.contains(foraDoArquivo), !ACasos[i].Entra) << "note " << i + 1;
+        }
+        QStringList nomes;
+        for (const auto &[nome, dados] : lidas)
+            nomes << nome.left(40);
+        // Names of any length: only their starts are told.
+        EXPECT_TRUE(lidas == esperadas) << nomes.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    static QByteArray XmlDaNota(int ANumero) { return QStringLiteral("<nota n=\"%1\"/>").arg(ANumero).toUtf8(); }
 
     QString FArquivo;
     std::shared_ptr<INFCeUtilServiceDownloadXml> FDownload;
@@ -167,6 +221,33 @@ TEST_F(NFCeUtilDownloadXmlTest, EveryNoteOfThePeriodWithXmlBecomesAnEntry)
     EXPECT_EQ(cabecalhos[2].Nome, (d + QStringLiteral(".xml")).toUtf8());
     EXPECT_EQ(cabecalhos[2].Flags & 0x800, 0x800u);
     EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
+}
+
+// Each entry carries, as a valid DOS date and time, the local time at which it was written: DOS
+// keeps seconds in steps of two, so the time read lies between the even second before the run
+// began and its end.
+TEST_F(NFCeUtilDownloadXmlTest, EveryEntryCarriesTheLocalTimeItWasWrittenAt)
+{
+    for (int numero = 1; numero <= 3; ++numero)
+        Conteudo(Nota({.Numero = numero}), "<nota/>");
+
+    const qint64 inicio = QDateTime::currentSecsSinceEpoch();
+    FDownload->Executar();
+    const qint64 fim = QDateTime::currentSecsSinceEpoch();
+
+    const QList<TCabecalho> cabecalhos = DiretorioCentral(Ler(FArquivo));
+    ASSERT_EQ(cabecalhos.size(), 3);
+    for (const TCabecalho &cabecalho : cabecalhos) {
+        SCOPED_TRACE(cabecalho.Nome.toStdString());
+        EXPECT_EQ(cabecalho.HoraLocal, cabecalho.Hora);
+        EXPECT_EQ(cabecalho.DataLocal, cabecalho.Data);
+        const QDate data(1980 + int(cabecalho.Data >> 9), int(cabecalho.Data >> 5 & 0xF), int(cabecalho.Data & 0x1F));
+        const QTime hora(int(cabecalho.Hora >> 11), int(cabecalho.Hora >> 5 & 0x3F), int(cabecalho.Hora & 0x1F) * 2);
+        ASSERT_TRUE(data.isValid() && hora.isValid()) << std::hex << cabecalho.Data << ' ' << cabecalho.Hora;
+        const qint64 escrita = QDateTime(data, hora).toSecsSinceEpoch();
+        EXPECT_GE(escrita, inicio - 1) << QDateTime(data, hora).toString(Qt::ISODate).toStdString();
+        EXPECT_LE(escrita, fim) << QDateTime(data, hora).toString(Qt::ISODate).toStdString();
+    }
 }
 
 // XML longer than 70 000 characters, stored as Base64 in an nvarchar(max) column, reaches the
@@ -345,29 +426,28 @@ TEST_F(NFCeUtilDownloadXmlTest, AFileThatCannotBeWrittenIsAnError)
     }
 }
 
-TEST_F(NFCeUtilDownloadXmlTest, AKeyThatWouldLeaveTheArchiveRootIsLeftOut)
+// A note's key names its entry. Only a key that would leave the archive's root or that no file
+// name takes (a slash, a backslash, a colon, a control character) keeps its note out, with a log
+// line; any other, blanks and dots included, names its entry as it is.
+TEST_F(NFCeUtilDownloadXmlTest, OnlyAKeyNoFileNameTakesIsLeftOut)
 {
-    const QStringList ruins{QStringLiteral("../../fora"), QStringLiteral("a\\b"), QStringLiteral("C:x"), QStringLiteral("/abs")};
-    int numero = 1;
-    for (const QString &chave : ruins) {
-        Nota({.Numero = numero++, .Chave = chave});
-        Conteudo(chave, "<x/>");
-    }
-    const QString boa = Nota({.Numero = numero, .Chave = QStringLiteral("...boa")});
-    Conteudo(boa, "<boa/>");
+    const QList<TCasoChave> casos{
+        {QStringLiteral("../../fora"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("C:x"), false},
+        {QStringLiteral("/abs"), false},
+        {QStringLiteral("nota\tcom tab"), false},
+        {QStringLiteral("nota\u001f"), false},
+        {QStringLiteral("...boa"), true},
+        {QStringLiteral("  3524 0112 com brancos  "), true},
+    };
+    NotasDasChaves(casos);
     // The same key twice makes one entry.
-    Nota({.Numero = numero + 1, .Chave = boa});
+    Nota({.Numero = int(casos.size() + 1), .Chave = QStringLiteral("...boa")});
 
     FDownload->Executar();
 
-    const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
-    ASSERT_TRUE(entradas);
-    ASSERT_EQ(entradas->size(), 1);
-    EXPECT_EQ((*entradas)[0].Nome, QStringLiteral("...boa.xml"));
-    EXPECT_EQ((*entradas)[0].Dados, "<boa/>");
-    for (const QString &chave : ruins)
-        EXPECT_TRUE(FLog.contains(QStringLiteral("Xml %1 deixado fora do arquivo: a chave não serve de nome de arquivo").arg(chave)))
-            << chave.toStdString();
+    ConferirChaves(casos);
 }
 
 TEST_F(NFCeUtilDownloadXmlTest, ARunStartedWhileAnotherRunsLeavesBothWhole)
@@ -435,11 +515,7 @@ TEST_F(NFCeUtilDownloadXmlTest, AKeyTooLongForAnEntryNameIsLeftOutAndTheRestWrit
     // A zip entry's name holds at most 65 535 bytes: the key and ".xml", in UTF-8. No key column of
     // an installation holds such keys: this database's hold any length.
     FDatabase.WidenKeys();
-    const struct
-    {
-        QString Chave;
-        bool Entra;
-    } casos[] = {
+    const QList<TCasoChave> casos{
         {QString(65531, QLatin1Char('a')), true},
         {QString(65532, QLatin1Char('b')), false},
         {QString(32765, QChar(0xE7)) + QLatin1Char('c'), true},
@@ -447,29 +523,10 @@ TEST_F(NFCeUtilDownloadXmlTest, AKeyTooLongForAnEntryNameIsLeftOutAndTheRestWrit
         {QString(200000, QLatin1Char('d')), false},
         {Chave(7), true},
     };
-    int numero = 1;
-    for (const auto &caso : casos) {
-        Nota({.Numero = numero, .Chave = caso.Chave});
-        Conteudo(caso.Chave, QStringLiteral("<nota n=\"%1\"/>").arg(numero).toUtf8());
-        ++numero;
-    }
+    NotasDasChaves(casos);
 
     FDownload->Executar();
 
-    const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
-    ASSERT_TRUE(entradas);
-    QList<std::pair<QString, QByteArray>> lidas;
-    for (const TEntrada &entrada : *entradas)
-        lidas.append({entrada.Nome, entrada.Dados});
-    QList<std::pair<QString, QByteArray>> esperadas;
-    numero = 1;
-    for (const auto &caso : casos) {
-        if (caso.Entra)
-            esperadas.append({caso.Chave + QStringLiteral(".xml"), QStringLiteral("<nota n=\"%1\"/>").arg(numero).toUtf8()});
-        const QString foraDoArquivo = QStringLiteral("Xml %1 deixado fora do arquivo: a chave não serve de nome de arquivo").arg(caso.Chave);
-        EXPECT_EQ(FLog.contains(foraDoArquivo), !caso.Entra) << "note " << numero;
-        ++numero;
-    }
-    EXPECT_TRUE(lidas == esperadas) << lidas.size() << " entries";
+    ConferirChaves(casos);
     EXPECT_EQ(FLog.last(), QStringLiteral("Salvando arquivo em %1").arg(FArquivo));
 }

@@ -137,6 +137,39 @@ TEST_F(NFCeUtilImportarNotasZeqNotaTest, SefazWithoutAuthorisationFailsTheNoteAn
     EXPECT_TRUE(ZeqSemLogin().isEmpty());
 }
 
+// SEFAZ is only the server whose certificate names the host called: one that presents a certificate
+// of a trusted authority made out to another host fails the note with the TLS error before any
+// request, and nothing of the note is stored or imported.
+TEST_F(NFCeUtilImportarNotasZeqNotaTest, ASefazServerCertifiedForAnotherHostIsRefusedAndNothingImported)
+{
+    const auto certificado = SefazTestPkiComum().EmitirServidor(QStringLiteral("sefaz.outro.example"), "DNS:sefaz.outro.example");
+    TSefazTestServidor outro(SefazTestPkiComum(), true, certificado.get());
+    outro.Responder(Autorizacao(100, kMotivoAutorizado, true));
+    FServico->FabricaEmissor([this, &outro] {
+        auto emissor = NovoEmissor();
+        emissor->ACBrComponente().Enderecos(
+            TSefazEnderecos().Adicionar(QStringLiteral("SP"), TSefazAmbiente::taHomologacao, outro.Url()));
+        return emissor;
+    });
+    Empresa();
+    const QString chave = Nota({.Numero = 1});
+    const QByteArray original = SefazTestNFCe().toUtf8();
+    Conteudo(chave, original);
+    MensagemMorta(chave);
+
+    FServico->Integrar();
+
+    const QStringList erros = Linhas(QStringLiteral("Erro ao processar nota"));
+    EXPECT_EQ(erros.size(), 1) << FLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(erros.value(0).startsWith(
+        QStringLiteral("Erro ao processar nota %1: O certificado do servidor da SEFAZ (%2) não é confiável: ").arg(chave, outro.Url())))
+        << erros.value(0).toStdString();
+    EXPECT_TRUE(outro.Requisicoes().isEmpty());
+    EXPECT_TRUE(ConteudoGravado(chave) == original) << "the stored XML was replaced";
+    EXPECT_TRUE(ZeqSemLogin().isEmpty());
+    EXPECT_EQ(MensagensMortas(), 1);
+}
+
 TEST_F(NFCeUtilImportarNotasZeqNotaTest, TheXmlComesFromTheContentElseFromTheFileItWasSentFrom)
 {
     Empresa();

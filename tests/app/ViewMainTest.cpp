@@ -224,6 +224,33 @@ TEST_F(NFCeUtilViewMainTest, ZeqActionsLogOnTheirTabAndRestoreTheButtons)
     EXPECT_FALSE(Ui().MemoLog->toPlainText().isEmpty());
 }
 
+// The ZEQ tab's consultation takes at most 31 days between its dates, in either order.
+TEST_F(NFCeUtilViewMainTest, ZeqConsultationTakesAtMost31Days)
+{
+    const struct
+    {
+        QDate Inicio;
+        QDate Fim;
+        bool Aceito;
+    } casos[] = {
+        {QDate(2025, 1, 1), QDate(2025, 2, 1), true},
+        {QDate(2025, 1, 1), QDate(2025, 2, 2), false},
+        {QDate(2025, 2, 1), QDate(2025, 1, 1), true},
+        {QDate(2025, 2, 2), QDate(2025, 1, 1), false},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 a %2").arg(caso.Inicio.toString(Qt::ISODate), caso.Fim.toString(Qt::ISODate)).toStdString());
+        FErros.clear();
+        FMensagens.clear();
+        Periodo(Ui().EdtDataInicioZeq, Ui().EdtDataFimZeq, caso.Inicio, caso.Fim);
+        FJanela->BtnConsultarZeqClick();
+        // An accepted period has no local authorised note: the consultation runs and says so.
+        EXPECT_EQ(FErros, caso.Aceito ? QStringList() : QStringList{QStringLiteral("Período não pode ser maior que 31 dias.")});
+        EXPECT_EQ(FMensagens, caso.Aceito ? QStringList{QStringLiteral("Todas as notas do período já estão importadas no ZEQ.")}
+                                          : QStringList());
+    }
+}
+
 // Every line logged reaches the memo, in order, however fast the lines come; the window's pending
 // events (input, repaints) run when a line comes at least the interval after they last ran, never
 // more often, and the lines that came in between show at that moment in one go.

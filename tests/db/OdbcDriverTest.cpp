@@ -740,6 +740,37 @@ TEST_P(OdbcDriverTest, LostLinkIsConnectionError)
     EXPECT_EQ(query.lastError().type(), QSqlError::ConnectionError) << query.lastError().text().toStdString();
 }
 
+// Every SQLSTATE of class 08 is a lost link, also when the driver does not mark its connection dead:
+// the next action must make a new link. PostgreSQL raises any state that a statement names, and
+// psqlODBC hands the server's state on.
+TEST_P(OdbcDriverTest, EveryStateOfClass08IsALostLink)
+{
+    if (QLatin1String(GetParam().Name) != QLatin1String("psqlODBC"))
+        GTEST_SKIP() << GetParam().Name << " raises no state a statement names";
+    const struct
+    {
+        const char *State;
+        QSqlError::ErrorType Type;
+    } cases[] = {
+        {"08001", QSqlError::ConnectionError}, {"08003", QSqlError::ConnectionError}, {"08007", QSqlError::ConnectionError},
+        {"08S01", QSqlError::ConnectionError}, {"08S02", QSqlError::ConnectionError},
+        // A state of another class beginning with the same digit is a failed statement.
+        {"0A000", QSqlError::StatementError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.State);
+        QSqlQuery query(FDb);
+        query.setForwardOnly(true);
+        EXPECT_FALSE(query.exec(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'estado %1' USING ERRCODE = '%1'; END $$")
+                                    .arg(QLatin1String(c.State))));
+        EXPECT_EQ(OPXOdbcLastStates(query.result()), QStringList{QLatin1String(c.State)});
+        EXPECT_EQ(query.lastError().type(), c.Type) << query.lastError().text().toStdString();
+        EXPECT_TRUE(query.lastError().databaseText().contains(QStringLiteral("estado %1").arg(QLatin1String(c.State))))
+            << query.lastError().text().toStdString();
+        EXPECT_FALSE(OPXOdbcConnectionDead(FDb.driver()->handle().value<SQLHANDLE>())) << "the driver's own word plays no part";
+    }
+}
+
 // ---- transactions ---------------------------------------------------------------------------------
 
 TEST_P(OdbcDriverTest, TransactionsCommitAndRollBack)

@@ -503,6 +503,59 @@ TEST_F(SefazConsulta, ChoosingTheCertificateAgainReadsTheFileAgain)
     EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA LEGADA LTDA:12345678000195"));
 }
 
+struct CasoRecusa
+{
+    const char *nome;
+    TSefazTestPki::Validade validade; // of the certificate the server refuses
+    int status;                       // the server's answer to it, when the handshake lets it through
+};
+
+void PrintTo(const CasoRecusa &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class SefazCertificadoRecusado : public SefazConsulta, public ::testing::WithParamInterface<CasoRecusa>
+{
+};
+
+// A failed exchange lets go of the certificate read for the run: the next query reads the file
+// again, so that a renewed certificate put in the place of the refused one serves the rest of the run.
+TEST_P(SefazCertificadoRecusado, TheNextQueryReadsTheRenewedCertificate)
+{
+    const CasoRecusa &c = GetParam();
+    TSefazTestPki &pki = SefazTestPkiComum();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.path() + QStringLiteral("/empresa.pfx");
+    const QString cnpj = QStringLiteral("12345678000195");
+    pki.CriarPfx(arquivo, QStringLiteral("1234"), QStringLiteral("EMPRESA ANTIGA LTDA"), cnpj, "2001", TSefazTestPki::Cifra::Moderna,
+                 c.validade);
+    const QByteArray autorizada = TesteEnvelope(TesteRetConsSitNFe(217, NaoConsta, SefazTestChave));
+    FServidor->Responder([status = c.status, autorizada](const TSefazTestServidor::Requisicao &r, httplib::Response &res) {
+        const bool antigo = r.ClienteCN.startsWith(QLatin1String("EMPRESA ANTIGA"));
+        res.status = antigo ? status : 200;
+        res.set_content(antigo ? std::string("Forbidden: client certificate revoked") : autorizada.toStdString(),
+                        antigo ? "text/html" : "application/soap+xml; charset=utf-8");
+    });
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.CertificadoArquivo(arquivo, QStringLiteral("1234"));
+    EXPECT_THROW(cliente.Consultar(SefazTestChave), ESefazComunicacao);
+    EXPECT_EQ(cliente.UltimoStatus(), 0);
+
+    pki.CriarPfx(arquivo, QStringLiteral("1234"), QStringLiteral("EMPRESA RENOVADA LTDA"), cnpj, "2002");
+    const qsizetype antes = Recebidas();
+    EXPECT_NO_THROW(cliente.Consultar(SefazTestChave));
+    EXPECT_EQ(cliente.UltimoStatus(), 217);
+    ASSERT_EQ(Recebidas(), antes + 1);
+    EXPECT_EQ(Ultima().ClienteCN, QStringLiteral("EMPRESA RENOVADA LTDA:") + cnpj);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recusa, SefazCertificadoRecusado,
+    ::testing::Values(CasoRecusa{"VencidoNoHandshake", TSefazTestPki::Validade::Vencida, 200},
+                      CasoRecusa{"RevogadoComHttp403", TSefazTestPki::Validade::Vigente, 403}),
+    [](const ::testing::TestParamInfo<CasoRecusa> &info) { return std::string(info.param.nome); });
+
 struct CasoGrande
 {
     const char *nome;

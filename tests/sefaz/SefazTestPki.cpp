@@ -14,16 +14,11 @@
 
 #include "platform/sefaz/SefazCertificado.h"
 
-struct TSefazTestPki::Par
+TSefazTestPki::Par::~Par()
 {
-    EVP_PKEY *Chave = nullptr;
-    X509 *Cert = nullptr;
-    ~Par()
-    {
-        X509_free(Cert);
-        EVP_PKEY_free(Chave);
-    }
-};
+    X509_free(Cert);
+    EVP_PKEY_free(Chave);
+}
 
 namespace
 {
@@ -38,8 +33,10 @@ void Exigir(bool ok, const char *oque)
 using Extensoes = std::vector<std::pair<int, const char *>>;
 
 std::unique_ptr<TSefazTestPki::Par> Emitir(const QString &cn, const QByteArray &serialHex, const Extensoes &extensoes,
-                                           const TSefazTestPki::Par *emissor)
+                                           const TSefazTestPki::Par *emissor,
+                                           TSefazTestPki::Validade validade = TSefazTestPki::Validade::Vigente)
 {
+    const bool vencida = validade == TSefazTestPki::Validade::Vencida;
     auto par = std::make_unique<TSefazTestPki::Par>();
     par->Chave = EVP_RSA_gen(2048);
     Exigir(par->Chave, "chave");
@@ -49,8 +46,8 @@ std::unique_ptr<TSefazTestPki::Par> Emitir(const QString &cn, const QByteArray &
     BN_hex2bn(&bn, serialHex.constData());
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(x), -86400);
-    X509_gmtime_adj(X509_getm_notAfter(x), 365L * 86400);
+    X509_gmtime_adj(X509_getm_notBefore(x), vencida ? -366L * 86400 : -86400);
+    X509_gmtime_adj(X509_getm_notAfter(x), vencida ? -86400 : 365L * 86400);
     X509_set_pubkey(x, par->Chave);
     const QByteArray nome = cn.toUtf8();
     X509_NAME_add_entry_by_txt(X509_get_subject_name(x), "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("ICP-Teste"), -1, -1, 0);
@@ -75,10 +72,16 @@ TSefazTestPki::TSefazTestPki(const QString &cn)
     SefazCarregarProvedoresOpenSSL(); // RC2-40 needs the legacy provider to write, too
     FCa = Emitir(cn, "01", {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign,cRLSign"},
                              {NID_subject_key_identifier, "hash"}}, nullptr);
-    FServidor = Emitir(QStringLiteral("sefaz-teste"), "02",
-                       {{NID_basic_constraints, "CA:FALSE"}, {NID_ext_key_usage, "serverAuth"},
-                        {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"}, {NID_authority_key_identifier, "keyid"}},
-                       FCa.get());
+    FServidor = EmitirServidor(QStringLiteral("sefaz-teste"), "IP:127.0.0.1,DNS:localhost");
+}
+
+std::unique_ptr<TSefazTestPki::Par> TSefazTestPki::EmitirServidor(const QString &cn, const char *nomes) const
+{
+    static int serial = 2;
+    return Emitir(cn, QByteArray::number(serial++, 16),
+                  {{NID_basic_constraints, "CA:FALSE"}, {NID_ext_key_usage, "serverAuth"}, {NID_subject_alt_name, nomes},
+                   {NID_authority_key_identifier, "keyid"}},
+                  FCa.get());
 }
 
 TSefazTestPki::~TSefazTestPki() = default;
@@ -99,13 +102,13 @@ QByteArray TSefazTestPki::CaPem() const
 }
 
 void TSefazTestPki::CriarPfx(const QString &arquivo, const QString &senha, const QString &titular, const QString &cnpj,
-                             const QByteArray &serialHex, Cifra cifra) const
+                             const QByteArray &serialHex, Cifra cifra, Validade validade) const
 {
     const QByteArray altName = "otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj.toLatin1();
     const auto cliente = Emitir(titular + QLatin1Char(':') + cnpj, serialHex,
                                 {{NID_basic_constraints, "CA:FALSE"}, {NID_ext_key_usage, "clientAuth"},
                                  {NID_subject_alt_name, altName.constData()}},
-                                FCa.get());
+                                FCa.get(), validade);
     const QByteArray pass = senha.toUtf8();
     const bool legada = cifra == Cifra::Legada;
     PKCS12 *p12 = PKCS12_create(pass.constData(), "cliente", cliente->Chave, cliente->Cert, nullptr,

@@ -10,7 +10,16 @@
 class TSefazTestPki
 {
 public:
-    struct Par; // a key with its certificate
+    // A key with its certificate.
+    struct Par
+    {
+        EVP_PKEY *Chave = nullptr;
+        X509 *Cert = nullptr;
+        Par() = default;
+        ~Par();
+        Par(const Par &) = delete;
+        Par &operator=(const Par &) = delete;
+    };
 
     // A new authority named cn.
     explicit TSefazTestPki(const QString &cn);
@@ -24,16 +33,24 @@ public:
     // A server certificate (IP 127.0.0.1, DNS localhost) issued by this authority.
     X509 *ServidorCert() const;
     EVP_PKEY *ServidorChave() const;
+    // Another server certificate issued by this authority, subject CN cn, for the names of
+    // nomes (as "DNS:sefaz.example,IP:10.0.0.1").
+    std::unique_ptr<Par> EmitirServidor(const QString &cn, const char *nomes) const;
 
     enum class Cifra
     {
         Moderna, // AES-256 with PBKDF2, SHA-256 MAC: OpenSSL 3's default
         Legada,  // 3DES key, RC2-40 certificates, SHA-1 MAC: as older tools write them
     };
+    enum class Validade
+    {
+        Vigente, // from yesterday to a year from now
+        Vencida, // ended yesterday
+    };
     // Writes a PKCS#12 file with a client certificate issued by this authority, subject CN
     // "titular:cnpj" and the CNPJ also in the ICP-Brasil otherName; the serial is hexadecimal.
     void CriarPfx(const QString &arquivo, const QString &senha, const QString &titular, const QString &cnpj,
-                  const QByteArray &serialHex, Cifra cifra = Cifra::Moderna) const;
+                  const QByteArray &serialHex, Cifra cifra = Cifra::Moderna, Validade validade = Validade::Vigente) const;
 
 private:
     std::unique_ptr<Par> FCa;

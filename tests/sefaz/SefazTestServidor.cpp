@@ -24,8 +24,8 @@ QByteArray Enderecos(int socket)
 }
 } // namespace
 
-TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao)
-    : FServidor([this, &pki, contextoDeSessao](SSL_CTX &ctx) {
+TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao, const TSefazTestPki::Par *certificado)
+    : FServidor([this, &pki, contextoDeSessao, certificado](SSL_CTX &ctx) {
         FContexto = &ctx;
         X509_STORE *store = X509_STORE_new();
         X509_STORE_add_cert(store, pki.Ca());
@@ -35,7 +35,8 @@ TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDe
         // A server that asks for client certificates must name its sessions, or it cannot resume them.
         if (contextoDeSessao)
             SSL_CTX_set_session_id_context(&ctx, ContextoDeSessao, sizeof ContextoDeSessao - 1);
-        return SSL_CTX_use_certificate(&ctx, pki.ServidorCert()) == 1 && SSL_CTX_use_PrivateKey(&ctx, pki.ServidorChave()) == 1;
+        return SSL_CTX_use_certificate(&ctx, certificado ? certificado->Cert : pki.ServidorCert()) == 1
+               && SSL_CTX_use_PrivateKey(&ctx, certificado ? certificado->Chave : pki.ServidorChave()) == 1;
     })
 {
     if (!FServidor.is_valid())

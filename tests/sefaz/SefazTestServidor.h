@@ -31,8 +31,10 @@ public:
     using TResponder = std::function<void(const Requisicao &, httplib::Response &)>;
 
     // Without a session-id context the server answers a client that offers to resume a TLS
-    // session with a fatal alert instead of a new handshake, as some real servers do.
-    explicit TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao = true);
+    // session with a fatal alert instead of a new handshake, as some real servers do. The server
+    // presents certificado when given, the PKI's server certificate otherwise.
+    explicit TSefazTestServidor(const TSefazTestPki &pki, bool contextoDeSessao = true,
+                                const TSefazTestPki::Par *certificado = nullptr);
     ~TSefazTestServidor();
 
     int Porta() const { return FPorta; }
