@@ -157,6 +157,8 @@ TEST_F(SqlServerAnswersTest, ABatchTheStandInCannotRunWholeIsRefusedWhole)
         {"TheOptionOffAndTheCommitOfAJdbcDriver", "set implicit_transactions off IF @@TRANCOUNT > 0 COMMIT TRAN"},
         {"AStatementAndAnOptionNotRun", "INSERT INTO %1 (id) VALUES (14); SET FMTONLY ON"},
         {"AStatementAndAVariable", "INSERT INTO %1 (id) VALUES (15); DECLARE @x int"},
+        // The stand-in turns only the form that asks for the table it drops into DROP TABLE IF EXISTS.
+        {"ADropOfAnotherTableThanTheOneAskedFor", "IF OBJECT_ID('no_such_table', 'U') IS NOT NULL DROP TABLE %1"},
     };
     const QString table = NewTable(1);
     QSqlDatabase other = Connect(QStringLiteral("other"));
