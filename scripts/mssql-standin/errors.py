@@ -128,9 +128,6 @@ def translate(e, database, sql, constraint_kind, has_params, referenced_columns=
     if code == errorcodes.DEADLOCK_DETECTED:
         return SqlServerError(1205, 'Transaction (Process ID) was deadlocked on lock resources with another process '
                                     'and has been chosen as the deadlock victim. Rerun the transaction.', 13, 51)
-    if code == errorcodes.UNTRANSLATABLE_CHARACTER:
-        return SqlServerError(50000, 'The value cannot be stored in a code page 1252 (varchar) column: %s' % primary,
-                              16, 1)
     if code == errorcodes.LOCK_NOT_AVAILABLE or code == errorcodes.QUERY_CANCELED:
         return SqlServerError(1222, 'Lock request time out period exceeded.', 16, 51)
     return SqlServerError(50000, primary, 16, 1)

@@ -13,9 +13,20 @@ import tds
 
 SCHEMA = 'mssql'
 
-# Checks shared by the code-page 1252 domains: a value that code page cannot hold fails its write
-# (convert_to raises "has no equivalent in encoding WIN1252").
-_CP1252 = "CHECK (VALUE IS NULL OR convert_to(VALUE, 'WIN1252') IS NOT NULL)"
+# The code-page (1252) types, by domain name: a value written to a column of one goes through
+# mssql.code_page, as SQL Server converts Unicode text into the column's code page.
+_CODE_PAGE_DOMAIN = re.compile(r'^(varchar_max|text|(var)?char_\d+)$')
+
+
+def is_code_page_domain(name):
+    return bool(_CODE_PAGE_DOMAIN.match(name))
+
+
+def _code_page_class():
+    """A regular expression class (PostgreSQL's syntax) of the characters of code page 1252."""
+    upper = ''.join(bytes([b]).decode(tds.CODE_PAGE, 'ignore') for b in range(0x80, 0xA0))
+    return '\\u0001-\\u007F\\u00A0-\\u00FF' + ''.join('\\u%04X' % ord(ch) for ch in upper)
+
 
 # Fixed domains: name -> (base type, check or '').
 FIXED_DOMAINS = {
@@ -36,9 +47,9 @@ FIXED_DOMAINS = {
     'time': ('time(6)', ''),
     'datetimeoffset': ('timestamptz', ''),
     'nvarchar_max': ('text', ''),
-    'varchar_max': ('text', _CP1252),
+    'varchar_max': ('text', ''),
     'ntext': ('text', ''),
-    'text': ('text', _CP1252),
+    'text': ('text', ''),
     'varbinary_max': ('bytea', ''),
     'image': ('bytea', ''),
     'uniqueidentifier': ('uuid', ''),
@@ -92,8 +103,7 @@ def domain_name(type_name, args, in_cast=False):
         if t in ('varbinary', 'binary'):
             return '%s_%d' % (t, n), 'bytea', 'CONSTRAINT mssql_length CHECK (octet_length(VALUE) <= %d)' % n
         base = ('varchar(%d)' if t in ('nvarchar', 'varchar') else 'char(%d)') % n
-        check = _CP1252 if t in ('varchar', 'char') else ''
-        return '%s_%d' % (t, n), base, check
+        return '%s_%d' % (t, n), base, ''
     if t in FIXED_DOMAINS:
         return t, FIXED_DOMAINS[t][0], FIXED_DOMAINS[t][1]
     raise ValueError('unknown type %s' % type_name)
@@ -143,25 +153,69 @@ BEGIN
     NEW := jsonb_populate_record(NEW, patch);
     RETURN NEW;
 END $$;
--- Any table with datetime columns, made through the stand-in or straight on PostgreSQL, gets the
--- trigger that rounds them.
+-- Unicode text written to a code-page column becomes what code page 1252 holds: each UTF-16 unit
+-- it has no character for becomes "?" (a character beyond the basic plane, two units, "??"), as
+-- SQL Server converts it. Kept apart from the check of a whole value, which is quicker.
+CREATE OR REPLACE FUNCTION mssql.code_page(v text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+    PERFORM convert_to(v, 'WIN1252');
+    RETURN v;
+EXCEPTION WHEN untranslatable_character THEN
+    RETURN regexp_replace(regexp_replace(v, '[\U00010000-\U0010FFFF]', '??', 'g'),
+                          '[^{CODE_PAGE_CLASS}]', '?', 'g');
+END $$;
+CREATE OR REPLACE FUNCTION mssql.code_page_columns() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    patch jsonb := '{}';
+    row_value jsonb := to_jsonb(NEW);
+    col text;
+    written text;
+    kept text;
+BEGIN
+    FOREACH col IN ARRAY TG_ARGV LOOP
+        written := row_value->>col;
+        kept := mssql.code_page(written);
+        IF kept IS DISTINCT FROM written THEN
+            patch := patch || jsonb_build_object(col, kept);
+        END IF;
+    END LOOP;
+    IF patch <> '{}' THEN
+        NEW := jsonb_populate_record(NEW, patch);
+    END IF;
+    RETURN NEW;
+END $$;
+-- Trigger `name` of a table, calling `function` with the names of its columns of the mssql types
+-- whose names match `types`: made, replaced, or dropped when there is no such column.
+CREATE OR REPLACE FUNCTION mssql.column_trigger(rel oid, name text, function text, types text)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    cols text;
+BEGIN
+    SELECT string_agg(quote_literal(a.attname), ',' ORDER BY a.attnum) INTO cols
+      FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid
+     WHERE a.attrelid = rel AND a.attnum > 0 AND NOT a.attisdropped
+       AND t.typnamespace = 'mssql'::regnamespace AND t.typname ~ types;
+    IF cols IS NOT NULL THEN
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE INSERT OR UPDATE ON %s '
+                       'FOR EACH ROW EXECUTE FUNCTION %s(%s)', name, rel::regclass, function, cols);
+    ELSIF EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = rel AND tgname = name) THEN
+        EXECUTE format('DROP TRIGGER %I ON %s', name, rel::regclass);
+    END IF;
+END $$;
+-- The triggers a table's columns need: datetime columns rounded, code-page columns converted.
+CREATE OR REPLACE FUNCTION mssql.column_triggers(rel oid) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM mssql.column_trigger(rel, 'mssql_datetime_round', 'mssql.datetime_columns_round', '^datetime$');
+    PERFORM mssql.column_trigger(rel, 'mssql_code_page', 'mssql.code_page_columns', '{CODE_PAGE_DOMAIN}');
+END $$;
+-- Any table made or changed through the stand-in or straight on PostgreSQL gets the triggers.
 CREATE OR REPLACE FUNCTION mssql.on_table_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$
 DECLARE
     r record;
-    cols text;
 BEGIN
     FOR r IN SELECT objid FROM pg_event_trigger_ddl_commands()
              WHERE object_type = 'table' AND command_tag IN ('CREATE TABLE', 'ALTER TABLE') LOOP
-        SELECT string_agg(quote_literal(a.attname), ',' ORDER BY a.attnum) INTO cols
-          FROM pg_attribute a
-         WHERE a.attrelid = r.objid AND a.attnum > 0 AND NOT a.attisdropped
-           AND a.atttypid = 'mssql.datetime'::regtype;
-        IF cols IS NOT NULL THEN
-            EXECUTE format('CREATE OR REPLACE TRIGGER mssql_datetime_round BEFORE INSERT OR UPDATE ON %s '
-                           'FOR EACH ROW EXECUTE FUNCTION mssql.datetime_columns_round(%s)', r.objid::regclass, cols);
-        ELSIF EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = r.objid AND tgname = 'mssql_datetime_round') THEN
-            EXECUTE format('DROP TRIGGER mssql_datetime_round ON %s', r.objid::regclass);
-        END IF;
+        PERFORM mssql.column_triggers(r.objid);
     END LOOP;
 END $$;
 """
@@ -173,7 +227,8 @@ def setup(conn):
     cur = conn.cursor()
     cur.execute('BEGIN')
     cur.execute('SELECT pg_advisory_xact_lock(7401)')
-    cur.execute(SETUP_SQL)
+    cur.execute(SETUP_SQL.replace('{CODE_PAGE_CLASS}', _code_page_class())
+                .replace('{CODE_PAGE_DOMAIN}', _CODE_PAGE_DOMAIN.pattern))
     cur.execute("SELECT typname FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE nspname = %s",
                 (SCHEMA,))
     existing = {r[0] for r in cur.fetchall()}
@@ -184,7 +239,26 @@ def setup(conn):
     if not cur.fetchone():
         cur.execute("CREATE EVENT TRIGGER mssql_datetime_round ON ddl_command_end "
                     "WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE') EXECUTE FUNCTION mssql.on_table_ddl()")
+    _convert_older_code_page_columns(cur)
     cur.execute('COMMIT')
+
+
+def _convert_older_code_page_columns(cur):
+    """Data left by an older stand-in: code-page domains checked that a value fits the code page
+    (a value that did not failed), and their tables have no trigger that converts."""
+    cur.execute("SELECT t.typname, c.conname FROM pg_constraint c JOIN pg_type t ON t.oid = c.contypid "
+                "WHERE t.typnamespace = %s::regnamespace AND pg_get_constraintdef(c.oid) LIKE %s",
+                (SCHEMA, '%WIN1252%'))
+    for domain, constraint in cur.fetchall():
+        cur.execute('ALTER DOMAIN %s."%s" DROP CONSTRAINT "%s"' % (SCHEMA, domain, constraint))
+    cur.execute("SELECT DISTINCT a.attrelid FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                "JOIN pg_class r ON r.oid = a.attrelid "
+                "WHERE t.typnamespace = %s::regnamespace AND t.typname ~ %s AND r.relkind = 'r' "
+                "AND NOT a.attisdropped AND NOT EXISTS (SELECT 1 FROM pg_trigger g "
+                "WHERE g.tgrelid = a.attrelid AND g.tgname = 'mssql_code_page')",
+                (SCHEMA, _CODE_PAGE_DOMAIN.pattern))
+    for (relation,) in cur.fetchall():
+        cur.execute('SELECT mssql.column_triggers(%s)', (relation,))
 
 
 def ensure_domain(conn, name, base, check, known):
@@ -242,6 +316,9 @@ _BY_DOMAIN = {
     'image': (bytes((tds.T_IMAGE,)) + struct.pack('<I', 0x7FFFFFFF), tds.enc_text(None), 'image'),
 }
 
+# The fractional digits of a second that PostgreSQL keeps.
+KEPT_SCALE = 6
+
 _SIZED = re.compile(r'^(nvarchar|varchar|nchar|char|varbinary|binary|datetime2|time|datetimeoffset)_(\d+)$')
 _DECIMAL = re.compile(r'^(decimal|numeric)_(\d+)_(\d+)$')
 
@@ -255,7 +332,9 @@ def by_domain(name):
     if name in _BY_DOMAIN:
         return _BY_DOMAIN[name]
     if name in ('datetime2', 'time', 'datetimeoffset'):
-        return by_domain(name + '_7')
+        # Scale 7: PostgreSQL keeps microseconds, so the column is presented with the 6 digits it
+        # keeps rather than claiming a 7th.
+        return by_domain(name + '_%d' % KEPT_SCALE)
     m = _DECIMAL.match(name)
     if m:
         p, s = int(m.group(2)), int(m.group(3))
@@ -299,9 +378,9 @@ _BY_OID = {
     25: _NVARCHAR_MAX,
     19: by_domain('nvarchar_128'),
     1082: _BY_DOMAIN['date'],
-    1083: by_domain('time_7'),
-    1114: by_domain('datetime2_7'),
-    1184: by_domain('datetimeoffset_7'),
+    1083: by_domain('time'),
+    1114: by_domain('datetime2'),
+    1184: by_domain('datetimeoffset'),
     17: _BY_DOMAIN['varbinary_max'],
     2950: _BY_DOMAIN['uniqueidentifier'],
 }

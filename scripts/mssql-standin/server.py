@@ -143,23 +143,30 @@ class Reply:
 
     def _flush_pending(self, more):
         if self.pending is not None:
-            token, status, count = self.pending
+            token, status, count, curcmd = self.pending
             self.pending = None
-            self.w.write(tds.token_done(status | (tds.DONE_MORE if more else 0), count, token))
+            self.w.write(tds.token_done(status | (tds.DONE_MORE if more else 0), count, token, curcmd))
 
     def token(self, data):
         self._flush_pending(True)
         self.w.write(data)
 
-    def done(self, token=tds.TOK_DONE, status=0, count=None):
+    def done(self, token=tds.TOK_DONE, status=0, count=None, curcmd=tds.CMD_NONE):
         self._flush_pending(True)
-        self.pending = (token, status, count)
+        self.pending = (token, status, count, curcmd)
 
-    def finish(self, eom=True):
-        if self.pending is None and eom:
-            self.pending = (tds.TOK_DONE, 0, None)
+    def finish(self):
+        if self.pending is None:
+            self.pending = (tds.TOK_DONE, 0, None, tds.CMD_NONE)
         self._flush_pending(False)
-        self.w.flush(eom)
+        self.w.flush(True)
+
+    def interrupted(self, token, curcmd):
+        """Ends a reply that an attention cut, as SQL Server does: a last DONE (DONEPROC for a
+        procedure call) with the error flag and no message, the end of the message; the
+        acknowledgment follows as a message of its own."""
+        self.done(token, tds.DONE_ERROR, None, curcmd)
+        self.finish()
 
 
 class Server:
@@ -281,7 +288,13 @@ class Session:
         self.last_error = 0
         self.inbox = queue.Queue()
         self.attention = threading.Event()
+        # Whether PostgreSQL runs a statement of this session, and the lock under which the reader
+        # cancels it: a cancel is sent only while the statement runs, so that none reaches a later
+        # one.
         self.executing = False
+        self.cancel_lock = threading.Lock()
+        # The command of the statement running, which a reply cut by an attention names.
+        self.curcmd = tds.CMD_NONE
         self.trace = bool(os.environ.get('CARVONTEL_MSSQL_TRACE'))
         self.closed = False
 
@@ -327,11 +340,12 @@ class Session:
                 msg = self.read_message()
                 if msg[0] == tds.PKT_ATTENTION:
                     self.attention.set()
-                    if self.executing and self.pg is not None:
-                        try:
-                            self.pg.cancel()
-                        except psycopg2.Error:
-                            pass
+                    with self.cancel_lock:
+                        if self.executing and self.pg is not None:
+                            try:
+                                self.pg.cancel()
+                            except psycopg2.Error:
+                                pass
                 self.inbox.put(msg)
         except (ClientGone, OSError, tds.ProtocolError):
             self.inbox.put(None)
@@ -458,13 +472,21 @@ class Session:
 
     def handle(self, ptype, status, payload):
         if ptype == tds.PKT_ATTENTION:
+            # Whether or not it cut a reply (which then ended first), an attention is acknowledged
+            # with a message of its own.
             self.attention.clear()
-            self.writer.write(tds.token_done(tds.DONE_ATTN))
+            self.writer.write(tds.ATTENTION_ACK)
             self.writer.flush(True)
+            return
+        reply = Reply(self.writer)
+        if status & tds.STATUS_IGNORE:
+            # A request the client gave up while sending it: dropped unrun, with a DONE that says so.
+            reply.done(status=tds.DONE_ERROR)
+            reply.finish()
             return
         if status & (tds.STATUS_RESET_CONNECTION | tds.STATUS_RESET_CONNECTION_KEEP_TRAN):
             self.reset(keep_transaction=bool(status & tds.STATUS_RESET_CONNECTION_KEEP_TRAN))
-        reply = Reply(self.writer)
+        self.curcmd = tds.CMD_NONE
         try:
             if ptype == tds.PKT_SQL_BATCH:
                 r = tds.Reader(payload)
@@ -482,13 +504,15 @@ class Session:
                 self.error(reply, SqlServerError(50000, 'Unsupported request type %d.' % ptype))
                 reply.done(status=tds.DONE_ERROR)
         except AttentionRaised:
-            pass
+            log.debug('spid%d: the request is interrupted by an attention', self.spid)
+            reply.interrupted(tds.TOK_DONEPROC if ptype == tds.PKT_RPC else tds.TOK_DONE,
+                              tds.CMD_EXECUTE if ptype == tds.PKT_RPC else self.curcmd)
+            return
         except tds.ProtocolError as e:
             log.warning('spid%d: %s', self.spid, e)
             self.error(reply, SqlServerError(50000, 'The request could not be read: %s' % e))
             reply.done(status=tds.DONE_ERROR)
-        # An attention that came meanwhile gets its answer next: this reply is not the last one.
-        reply.finish(eom=not self.attention.is_set())
+        reply.finish()
 
     def reset(self, keep_transaction):
         if not keep_transaction and self.trancount:
@@ -532,23 +556,33 @@ class Session:
             '@@lock_timeout': '-1',
         }
 
-    def run_batch(self, reply, text):
+    def statements_of(self, reply, text, placeholders, done_token):
+        """The statements of a batch, or None (the error sent) when the stand-in cannot run all of it:
+        as SQL Server compiles a batch whole, nothing of it runs then. Each statement is translated
+        again when its turn comes, with the @@ values of that moment."""
         try:
             statements = tsql.split_batch(text)
+            for tokens in statements:
+                tsql.classify(tokens, self.context(placeholders))
+            return statements
         except SqlServerError as e:
             self.error(reply, e)
-            reply.done(status=tds.DONE_ERROR)
-            return
-        for tokens in statements:
+            reply.done(done_token, tds.DONE_ERROR)
+            return None
+
+    def run_batch(self, reply, text):
+        for tokens in self.statements_of(reply, text, None, tds.TOK_DONE) or ():
             self.check_attention()
             ok = self.run_statement(reply, tokens, None, tds.TOK_DONE)
             if not ok:
                 break
 
-    def run_statement(self, reply, tokens, params, done_token, source_cases=None):
+    def run_statement(self, reply, tokens, params, done_token):
         """Runs one statement; False when its error ends the batch."""
+        self.curcmd = tds.CMD_NONE
         try:
             cmd = tsql.classify(tokens, self.context(params[0] if params else None))
+            self.curcmd = cmd.curcmd
             cases = {}
             tsql.identifier_cases(tokens, cases)
             self.execute(reply, cmd, params, done_token, cases)
@@ -556,7 +590,7 @@ class Session:
         except SqlServerError as e:
             err = e
         self.error(reply, err)
-        reply.done(done_token, tds.DONE_ERROR)
+        reply.done(done_token, tds.DONE_ERROR, None, self.curcmd)
         return err.number in errors.STATEMENT_LEVEL
 
     def execute(self, reply, cmd, params, done_token, cases):
@@ -567,14 +601,20 @@ class Session:
             else:
                 reply.done(done_token)
             return
-        if kind == 'noop':
-            reply.done(done_token)
+        if kind == 'sql':
+            # A PostgreSQL statement.
+            if self.implicit_transactions and self.trancount == 0:
+                self.begin(reply)
+            if cmd.ddl:
+                self.server.remember_identifiers(cases)
+            self.run_sql(reply, cmd, params, done_token, cases)
+            if cmd.ddl:
+                self.server.forget_tables()
             return
         if kind == 'set':
-            self.set_option(cmd.name, cmd.value)
-            reply.done(done_token)
-            return
-        if kind == 'use':
+            for option, on in cmd.value:
+                self.set_option(option, on)
+        elif kind == 'use':
             schema = self.schema_of(cmd.name)
             if schema is None:
                 raise SqlServerError(911, "Database '%s' does not exist. Make sure that the name is entered "
@@ -584,39 +624,20 @@ class Session:
             reply.token(tds.token_envchange_str(tds.ENV_DATABASE, cmd.name, old))
             reply.token(tds.token_message(False, 5701, 2, 0, "Changed database context to '%s'." % cmd.name,
                                           'carvontel'))
-            reply.done(done_token)
-            return
-        if kind == 'kill':
+        elif kind == 'kill':
             self.kill(cmd.value)
-            reply.done(done_token)
-            return
-        if kind == 'begin':
+        elif kind == 'begin':
             self.begin(reply)
-            reply.done(done_token)
-            return
-        if kind == 'commit':
+        elif kind == 'commit':
             self.commit(reply)
-            reply.done(done_token)
-            return
-        if kind == 'rollback':
+        elif kind == 'rollback':
             self.rollback(reply, cmd.name)
-            reply.done(done_token)
-            return
-        if kind == 'save':
+        elif kind == 'save':
             self.save(cmd.name)
-            reply.done(done_token)
-            return
-        # A PostgreSQL statement.
-        if self.implicit_transactions and self.trancount == 0:
-            self.begin(reply)
-        if cmd.ddl:
-            self.server.remember_identifiers(cases)
-        self.run_sql(reply, cmd, params, done_token, cases)
-        if cmd.ddl:
-            self.server.forget_tables()
+        reply.done(done_token, curcmd=cmd.curcmd)
 
-    def set_option(self, name, value):
-        on = value.startswith('ON')
+    def set_option(self, name, on):
+        # The options the stand-in takes only at the values it runs under need nothing done.
         if name == 'IMPLICIT_TRANSACTIONS':
             self.implicit_transactions = on
         elif name == 'NOCOUNT':
@@ -753,13 +774,15 @@ class Session:
             self.pending_release = False
         sql = prefix + cmd.text
         log.debug('spid%d pg: %s', self.spid, sql[:2000])
-        self.executing = True
+        with self.cancel_lock:
+            self.executing = True
         try:
             if self.attention.is_set():
                 raise AttentionRaised()
             cur.execute(sql, values) if values else cur.execute(sql)
         except psycopg2.Error as e:
-            self.executing = False
+            with self.cancel_lock:
+                self.executing = False
             if self.pg_in_tx and not self.pg.closed:
                 try:
                     self.pg_exec('ROLLBACK TO SAVEPOINT mssql_stmt; RELEASE SAVEPOINT mssql_stmt')
@@ -771,7 +794,8 @@ class Session:
                 raise
             raise self.translate_error(e, cmd.text, bool(values))
         finally:
-            self.executing = False
+            with self.cancel_lock:
+                self.executing = False
         if self.pg_in_tx:
             self.pending_release = True
         if cur.description is not None:
@@ -784,7 +808,7 @@ class Session:
         cur.close()
         self.last_rowcount = count or 0
         self.last_error = 0
-        reply.done(done_token, 0, None if self.nocount else count)
+        reply.done(done_token, 0, None if self.nocount else count, cmd.curcmd)
 
     def describe(self, cur, sample, cases, keep_names=False):
         descs = cur.description
@@ -868,6 +892,10 @@ class Session:
             elif base in ('nvarchar', 'varchar', 'nchar', 'char', 'ntext', 'text', 'sysname', 'xml') \
                     and value is not None and not isinstance(value, str):
                 value = str(value)
+            if base in ('varchar', 'char', 'text') and isinstance(value, str):
+                # Whatever type the value came in, it is converted to the declared one: a varchar
+                # parameter holds code-page text.
+                value = tds.to_code_page(value)
             values[key] = value
             # The value in parentheses before its cast: psycopg2 writes a negative number with its
             # sign, and "-2147483648::integer" would cast before negating (out of range).
@@ -877,11 +905,8 @@ class Session:
 
     def run_with_params(self, reply, statement, declaration, values_params, done_token):
         placeholders, values, declared = self.bind(declaration, values_params)
-        try:
-            statements = tsql.split_batch(statement)
-        except SqlServerError as e:
-            self.error(reply, e)
-            reply.done(done_token, tds.DONE_ERROR)
+        statements = self.statements_of(reply, statement, placeholders, done_token)
+        if statements is None:
             return False
         ok = True
         for tokens in statements:
@@ -933,12 +958,15 @@ class Session:
             elif proc in ('sp_cursoropen', 'sp_cursorprepexec', 'sp_cursorfetch', 'sp_cursorclose',
                           'sp_cursoroption', 'sp_cursorexecute', 'sp_cursorprepare', 'sp_cursorunprepare'):
                 self.run_cursor_proc(reply, proc, params, wire)
+            elif proc.startswith('sp_'):
+                # One of SQL Server's own procedures, which the stand-in does not have.
+                raise tsql.not_supported(name, 'the stand-in runs no other system procedure')
             else:
                 raise SqlServerError(2812, "Could not find stored procedure '%s'." % name, 16, 62)
         except SqlServerError as e:
             self.error(reply, e)
             reply.token(tds.token_returnstatus(-6))
-            reply.done(tds.TOK_DONEPROC, tds.DONE_ERROR)
+            reply.done(tds.TOK_DONEPROC, tds.DONE_ERROR, None, tds.CMD_EXECUTE)
 
     def describe_prepared(self, reply, statement, declaration):
         placeholders, values, _ = self.bind(declaration, [])
@@ -977,7 +1005,7 @@ class Session:
         for ordinal, param, value in outputs:
             column = self.output_column(param, value)
             reply.token(tds.returnvalue(ordinal, param.name, column, value))
-        reply.done(tds.TOK_DONEPROC, tds.DONE_ERROR if self.last_error else 0)
+        reply.done(tds.TOK_DONEPROC, tds.DONE_ERROR if self.last_error else 0, None, tds.CMD_EXECUTE)
 
     @staticmethod
     def output_column(param, value):
@@ -1084,7 +1112,7 @@ class CapturingReply(Reply):
             self.failed = True
         self.outer.token(data)
 
-    def done(self, token=tds.TOK_DONE, status=0, count=None):
+    def done(self, token=tds.TOK_DONE, status=0, count=None, curcmd=tds.CMD_NONE):
         if status & tds.DONE_ERROR:
             self.failed = True
         if count is not None:

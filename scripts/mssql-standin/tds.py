@@ -19,6 +19,8 @@ PKT_LOGIN7 = 16
 PKT_PRELOGIN = 18
 
 STATUS_EOM = 0x01
+# The client gave up a request while sending it: the server drops it unrun.
+STATUS_IGNORE = 0x02
 STATUS_RESET_CONNECTION = 0x08
 STATUS_RESET_CONNECTION_KEEP_TRAN = 0x10
 
@@ -38,9 +40,33 @@ TOK_RETURNSTATUS = 0x79
 DONE_FINAL = 0x00
 DONE_MORE = 0x01
 DONE_ERROR = 0x02
+# In the protocol, but SQL Server never sets it; neither does the stand-in.
 DONE_INXACT = 0x04
 DONE_COUNT = 0x10
 DONE_ATTN = 0x20
+
+# The command a DONE token names (CurCmd): the numbers of SQL Server's statement tokens. Clients such
+# as Microsoft's drivers take a statement's row count by the command its DONE names.
+CMD_NONE = 0x00
+CMD_SET_ON = 0xB9
+CMD_SET_OFF = 0xBA
+CMD_SELECT = 0xC1
+CMD_INSERT = 0xC3
+CMD_DELETE = 0xC4
+CMD_UPDATE = 0xC5
+CMD_CREATE_TABLE = 0xC6
+CMD_DROP_TABLE = 0xC7
+CMD_CREATE_INDEX = 0xC8
+CMD_DROP_INDEX = 0xC9
+CMD_CREATE_VIEW = 0xCF
+CMD_DROP_VIEW = 0xD0
+CMD_BEGIN_TRAN = 0xD4
+CMD_END_TRAN = 0xD5
+CMD_EXECUTE = 0xE0
+CMD_SET = 0xF9
+# The attention acknowledgment's: the number of the DONE token itself.
+CMD_ATTENTION = 0xFD
+CMD_MERGE = 0x117
 
 ENV_DATABASE = 1
 ENV_LANGUAGE = 2
@@ -110,6 +136,40 @@ PLP_UNKNOWN = 0xFFFFFFFFFFFFFFFE
 # page 1252). Clients take the code page of a char column from it.
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
 CODE_PAGE = 'cp1252'
+
+
+def to_code_page(text):
+    """Unicode text as SQL Server converts it into code page 1252 (a varchar column or value): each
+    UTF-16 unit the code page cannot hold becomes "?", so a character beyond the basic plane (a
+    surrogate pair) becomes "??". SQL Server gives some characters a look-alike instead ("best
+    fit"); the stand-in does not."""
+    try:
+        text.encode(CODE_PAGE)
+        return text
+    except UnicodeEncodeError:
+        pass
+    out = []
+    for ch in text:
+        try:
+            ch.encode(CODE_PAGE)
+            out.append(ch)
+        except UnicodeEncodeError:
+            out.append('??' if ord(ch) > 0xFFFF else '?')
+    return ''.join(out)
+
+
+def code_page_bytes(text):
+    try:
+        return text.encode(CODE_PAGE)
+    except UnicodeEncodeError:
+        return to_code_page(text).encode(CODE_PAGE)
+
+
+def _text_encoder(codec):
+    if codec == CODE_PAGE:
+        return code_page_bytes
+    return lambda text: text.encode(codec)
+
 
 EPOCH_1900 = datetime.date(1900, 1, 1)
 DATE_BASE_ORDINAL = 1  # date(1, 1, 1).toordinal()
@@ -253,10 +313,14 @@ def token_message(is_error, number, state, cls, text, server='', proc='', line=1
     return bytes([TOK_ERROR if is_error else TOK_INFO]) + struct.pack('<H', len(body)) + body
 
 
-def token_done(status=DONE_FINAL, count=None, token=TOK_DONE, curcmd=0):
+def token_done(status=DONE_FINAL, count=None, token=TOK_DONE, curcmd=CMD_NONE):
     if count is not None:
         status |= DONE_COUNT
     return struct.pack('<BHHQ', token, status, curcmd, count or 0)
+
+
+# SQL Server acknowledges an attention with a message of its own holding this token alone.
+ATTENTION_ACK = token_done(DONE_ATTN, curcmd=CMD_ATTENTION)
 
 
 def token_returnstatus(value):
@@ -269,16 +333,36 @@ def _days_to_date(days_since_0001):
     return datetime.date.fromordinal(days_since_0001 + DATE_BASE_ORDINAL)
 
 
-def _time_from_units(units, scale):
-    # units of 10^-scale seconds since midnight
-    # Python keeps microseconds: a 7-digit time loses its last digit.
-    micro = units * 10 ** (6 - scale) if scale <= 6 else units // 10 ** (scale - 6)
+def _micro_from_units(units, scale):
+    """Microseconds of a time in units of 10^-scale seconds: what PostgreSQL keeps. A 7th digit is
+    rounded (half to even), as PostgreSQL rounds the same value written as text."""
+    if scale <= 6:
+        return units * 10 ** (6 - scale)
+    step = 10 ** (scale - 6)
+    micro, rest = divmod(units, step)
+    if 2 * rest > step or (2 * rest == step and micro % 2):
+        micro += 1
+    return micro
+
+
+_DAY_MICRO = 86400 * 10 ** 6
+
+
+def _time_from_micro(micro):
+    # A time rounded up to midnight stays the day's last microsecond.
+    micro = min(micro, _DAY_MICRO - 1)
     seconds, micro = divmod(micro, 10 ** 6)
     minutes, seconds = divmod(seconds, 60)
     hours, minutes = divmod(minutes, 60)
-    if hours >= 24:
-        hours, minutes, seconds, micro = 23, 59, 59, 999999
     return datetime.time(hours, minutes, seconds, micro)
+
+
+def _datetime_from_micro(day, micro):
+    # A date-time rounded up to midnight is the next day's, as far as the calendar goes.
+    try:
+        return datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(microseconds=micro)
+    except OverflowError:
+        return datetime.datetime.max
 
 
 def _time_len(scale):
@@ -403,11 +487,10 @@ def read_value(r, info):
         raw = r.take(n)
         scale = info['scale']
         tl = _time_len(scale)
-        tm = _time_from_units(int.from_bytes(raw[:tl], 'little'), scale)
+        micro = _micro_from_units(int.from_bytes(raw[:tl], 'little'), scale)
         if t == T_TIMEN:
-            return tm
-        d = _days_to_date(int.from_bytes(raw[tl:tl + 3], 'little'))
-        value = datetime.datetime.combine(d, tm)
+            return _time_from_micro(micro)
+        value = _datetime_from_micro(_days_to_date(int.from_bytes(raw[tl:tl + 3], 'little')), micro)
         if t == T_DATETIMEOFFSETN:
             offset = struct.unpack('<h', raw[tl + 3:tl + 5])[0]
             value = value.replace(tzinfo=datetime.timezone.utc).astimezone(
@@ -668,13 +751,14 @@ def _to_text(v):
 
 
 def enc_chars(codec, plp):
+    to_bytes = _text_encoder(codec)
     if plp:
-        return lambda v: _NULL_PLP if v is None else _plp(_to_text(v).encode(codec))
+        return lambda v: _NULL_PLP if v is None else _plp(to_bytes(_to_text(v)))
 
     def encode(v):
         if v is None:
             return _NULL2
-        raw = _to_text(v).encode(codec)
+        raw = to_bytes(_to_text(v))
         return _pack_len16(len(raw)) + raw
     return encode
 
@@ -692,10 +776,12 @@ def enc_binary(plp):
 
 
 def enc_text(codec):
+    to_bytes = None if codec is None else _text_encoder(codec)
+
     def encode(v):
         if v is None:
             return _NULL_TEXT
-        raw = bytes(v) if codec is None else _to_text(v).encode(codec)
+        raw = bytes(v) if to_bytes is None else to_bytes(_to_text(v))
         return b''.join((_TEXTPTR, _pack_len32(len(raw)), raw))
     return encode
 

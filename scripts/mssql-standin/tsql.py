@@ -1,12 +1,14 @@
 """T-SQL to PostgreSQL, as far as the utility and its tests write it.
 
-A batch is cut into statements at semicolons (T-SQL does not need them; the stand-in does, except
-for the IF forms below). Each statement becomes a Command: a PostgreSQL statement to run, or a
-transaction or session command the session carries out itself."""
+A batch is cut into statements at semicolons (T-SQL does not need them; the stand-in does, and
+refuses a statement in which T-SQL would see the start of another, except for the IF forms below).
+Each statement becomes a Command: a PostgreSQL statement to run, or a transaction or session command
+the session carries out itself. What the stand-in does not run is refused, never skipped."""
 
 import re
 
 import pgtypes
+import tds
 from errors import SqlServerError
 
 TOKEN_RE = re.compile(r"""
@@ -114,10 +116,11 @@ def identifier_cases(tokens, into):
 
 class Command:
     """kind: 'sql' (text: PostgreSQL), 'begin', 'commit', 'rollback' (name), 'save' (name),
-    'set' (name, value), 'use' (name), 'kill' (value: a spid), 'noop', 'if_trancount' (inner); ddl: the statement changes
-    tables."""
+    'set' (value: [(option, on)]), 'use' (name), 'kill' (value: a spid), 'noop', 'if_trancount'
+    (inner); ddl: the statement changes tables; curcmd: the command number its DONE names."""
 
-    def __init__(self, kind, text=None, name=None, value=None, inner=None, ddl=False, returns_rows=None):
+    def __init__(self, kind, text=None, name=None, value=None, inner=None, ddl=False, returns_rows=None,
+                 curcmd=tds.CMD_NONE):
         self.kind = kind
         self.text = text
         self.name = name
@@ -126,6 +129,7 @@ class Command:
         self.ddl = ddl
         self.returns_rows = returns_rows
         self.keep_names = False
+        self.curcmd = curcmd
 
     def __repr__(self):
         return 'Command(%s, %r, %r)' % (self.kind, self.text or self.name, self.value)
@@ -144,36 +148,92 @@ class Context:
 _TRAN_WORDS = ('TRAN', 'TRANSACTION', 'WORK')
 _DDL_WORDS = {'CREATE', 'ALTER', 'DROP', 'TRUNCATE'}
 
+# Words that can only begin a statement of their own: T-SQL reserves them, so that none is a name.
+_STATEMENT_WORDS = {
+    'BEGIN', 'COMMIT', 'ROLLBACK', 'SAVE', 'DECLARE', 'EXEC', 'EXECUTE', 'PRINT', 'USE', 'KILL', 'RETURN', 'GOTO',
+    'WAITFOR', 'RAISERROR', 'WHILE', 'BREAK', 'CONTINUE', 'TRUNCATE', 'GRANT', 'REVOKE', 'DENY', 'CHECKPOINT', 'DBCC',
+    'BACKUP', 'RESTORE', 'RECONFIGURE', 'SHUTDOWN', 'CREATE', 'OPEN', 'CLOSE', 'DEALLOCATE', 'READTEXT', 'WRITETEXT',
+    'UPDATETEXT', 'BULK',
+}
+# Words that begin a statement except where the statement around them takes them.
+_CLAUSE_WORDS = {'SELECT', 'INSERT', 'UPDATE', 'DELETE', 'MERGE', 'SET', 'IF', 'ALTER', 'DROP'}
+_DML_WORDS = ('SELECT', 'INSERT', 'UPDATE', 'DELETE', 'MERGE')
+
+_CURCMD_DML = {'SELECT': tds.CMD_SELECT, 'INSERT': tds.CMD_INSERT, 'UPDATE': tds.CMD_UPDATE,
+               'DELETE': tds.CMD_DELETE, 'MERGE': tds.CMD_MERGE}
+_CURCMD_DDL = {('CREATE', 'TABLE'): tds.CMD_CREATE_TABLE, ('DROP', 'TABLE'): tds.CMD_DROP_TABLE,
+               ('CREATE', 'INDEX'): tds.CMD_CREATE_INDEX, ('DROP', 'INDEX'): tds.CMD_DROP_INDEX,
+               ('CREATE', 'VIEW'): tds.CMD_CREATE_VIEW, ('DROP', 'VIEW'): tds.CMD_DROP_VIEW}
+
+
+def not_supported(word, why=None):
+    """SQL Server's refusal of a keyword or option it does not take: what the stand-in does not run is
+    refused the same way, never skipped."""
+    text = "Keyword or statement option '%s' is not supported in this version of SQL Server" % word
+    return TsqlError(40517, text + (': %s.' % why if why else '.'), 16, 1)
+
+
+def _near(t):
+    """What SQL Server says of text it cannot parse there."""
+    if t.up in _STATEMENT_WORDS or t.up in _CLAUSE_WORDS:
+        # T-SQL would begin a statement there; the stand-in runs a batch's statements only where
+        # semicolons part them.
+        return not_supported(t.text, 'the stand-in needs a semicolon between the statements of a batch')
+    return TsqlError(102, "Incorrect syntax near '%s'." % t.text, 15)
+
+
+def _end(sig, i):
+    """The statement must end at sig[i]."""
+    if i < len(sig):
+        raise _near(sig[i])
+
 
 def _words(sig):
     return [t.up for t in sig]
 
 
 def classify(tokens, ctx):
+    """The Command of one statement. Anything the stand-in does not run raises: a batch is checked
+    whole before any of it runs."""
     sig = significant(tokens)
     w = _words(sig)
     first = w[0] if w else None
-    if first == 'BEGIN' and len(w) >= 2 and w[1] in ('TRAN', 'TRANSACTION'):
-        return Command('begin', name=_name_after(sig, 2))
-    if first == 'BEGIN' and len(w) == 1:
-        raise TsqlError(102, "Incorrect syntax near 'BEGIN'.", 15)
-    if first == 'COMMIT':
-        return Command('commit')
-    if first == 'ROLLBACK':
-        name = _name_after(sig, 2 if len(w) > 1 and w[1] in _TRAN_WORDS else 1)
-        return Command('rollback', name=name)
-    if first == 'SAVE' and len(w) >= 3 and w[1] in ('TRAN', 'TRANSACTION'):
-        return Command('save', name=unquote(sig[2]))
-    if first == 'SET' and len(sig) >= 2 and sig[1].kind == 'word':
-        rest = ' '.join(t.text for t in sig[2:]).upper()
-        if w[1] == 'TRANSACTION':
-            return Command('noop')
-        return Command('set', name=w[1], value=rest)
-    if first == 'USE' and len(sig) == 2:
+    if first == 'BEGIN':
+        if len(w) >= 2 and w[1] in ('TRAN', 'TRANSACTION'):
+            name, end = _optional_name(sig, 2)
+            _end(sig, end)
+            return Command('begin', name=name, curcmd=tds.CMD_BEGIN_TRAN)
+        if len(w) == 1:
+            raise TsqlError(102, "Incorrect syntax near 'BEGIN'.", 15)
+        raise not_supported('BEGIN %s' % sig[1].text)
+    if first == 'COMMIT' or first == 'ROLLBACK':
+        at = 2 if len(w) > 1 and w[1] in _TRAN_WORDS else 1
+        name, end = _optional_name(sig, at) if at == 1 or w[1] != 'WORK' else (None, at)
+        _end(sig, end)
+        return Command(first.lower(), name=name, curcmd=tds.CMD_END_TRAN)
+    if first == 'SAVE':
+        if len(w) < 3 or w[1] not in ('TRAN', 'TRANSACTION'):
+            raise TsqlError(102, "Incorrect syntax near 'SAVE'.", 15)
+        name, end = _optional_name(sig, 2)
+        if name is None:
+            raise _near(sig[2])
+        _end(sig, end)
+        return Command('save', name=name)
+    if first == 'SET':
+        return _classify_set(sig)
+    if first == 'USE':
+        if len(sig) < 2 or sig[1].kind not in ('word', 'bracket', 'dquote'):
+            raise TsqlError(102, "Incorrect syntax near 'USE'.", 15)
+        _end(sig, 2)
         return Command('use', name=unquote(sig[1]))
     if first == 'PRINT':
+        # Nothing is printed; what follows is one expression.
+        _check_single_statement(sig)
         return Command('noop')
-    if first == 'KILL' and len(sig) == 2 and sig[1].kind == 'num':
+    if first == 'KILL':
+        if len(sig) < 2 or sig[1].kind != 'num':
+            raise not_supported('KILL', 'the stand-in ends a session by its number only')
+        _end(sig, 2)
         return Command('kill', value=int(sig[1].text))
     if first == 'IF':
         return _classify_if(tokens, sig, ctx)
@@ -185,21 +245,168 @@ def classify(tokens, ctx):
         data_type = int(numbers[0]) if numbers else 0
         if negative and negative[0] == 1:
             data_type = -data_type
-        cmd = Command('sql', text=type_info_query(data_type), returns_rows=True)
+        cmd = Command('sql', text=type_info_query(data_type), returns_rows=True, curcmd=tds.CMD_SELECT)
         cmd.keep_names = True
         return cmd
-    if first in ('DECLARE', 'EXEC', 'EXECUTE', 'GOTO', 'WHILE', 'RAISERROR', 'THROW'):
-        raise TsqlError(50000, 'The stand-in does not run %s statements.' % first)
+    if first in _STATEMENT_WORDS and first not in _DDL_WORDS or first in ('THROW', 'ELSE', 'END'):
+        raise not_supported(sig[0].text)
+    _check_single_statement(sig)
     text = translate(tokens, ctx)
-    cmd = Command('sql', text=text, ddl=first in _DDL_WORDS)
-    cmd.returns_rows = first in ('SELECT', 'WITH', 'VALUES') and 'INTO' not in w
+    main = _main_word(sig)
+    curcmd = _CURCMD_DML.get(main) or _CURCMD_DDL.get((first, _object_kind(w)), tds.CMD_NONE)
+    cmd = Command('sql', text=text, ddl=first in _DDL_WORDS, curcmd=curcmd)
+    cmd.returns_rows = main in ('SELECT', 'VALUES') and 'INTO' not in w
     return cmd
 
 
-def _name_after(sig, i):
-    if len(sig) > i and sig[i].kind in ('word', 'bracket', 'dquote'):
-        return unquote(sig[i])
+def _optional_name(sig, i):
+    """A transaction's or savepoint's name at sig[i], if there is one: (name, index after it)."""
+    if i < len(sig) and sig[i].kind in ('word', 'bracket', 'dquote') and sig[i].up not in _STATEMENT_WORDS \
+            and sig[i].up not in _CLAUSE_WORDS:
+        return unquote(sig[i]), i + 1
+    return None, i
+
+
+def _object_kind(w):
+    """The kind of object a CREATE or DROP names: TABLE, INDEX, VIEW, ..."""
+    for word in w[1:]:
+        if word not in ('UNIQUE', 'CLUSTERED', 'NONCLUSTERED', 'OR', 'ALTER'):
+            return word
     return None
+
+
+def _main_word(sig):
+    """The statement a WITH's common table expressions lead to, or the first word."""
+    if not sig or sig[0].up != 'WITH':
+        return sig[0].up if sig else None
+    depth = 0
+    for t in sig[1:]:
+        if t.text == '(':
+            depth += 1
+        elif t.text == ')':
+            depth -= 1
+        elif depth == 0 and t.up in _DML_WORDS:
+            return t.up
+    return None
+
+
+def _check_single_statement(sig):
+    """Refuses text in which T-SQL sees a second statement: the stand-in would hand it to PostgreSQL as
+    part of the first (which may take a word such as COMMIT for an alias and drop it)."""
+    first = sig[0].up
+    main = _main_word(sig)
+    depth = 0
+    seen_main = first != 'WITH'
+    seen = set()
+    for i, t in enumerate(sig):
+        if t.kind == 'op':
+            if t.text == '(':
+                depth += 1
+            elif t.text == ')':
+                depth = max(0, depth - 1)
+            continue
+        up = t.up
+        if i == 0 or depth > 0 or up is None:
+            continue
+        if up in _STATEMENT_WORDS:
+            raise _near(t)
+        if up not in _CLAUSE_WORDS:
+            if up in ('VALUES',):
+                seen.add(up)
+            continue
+        prev = sig[i - 1].up
+        following = sig[i + 1].up if i + 1 < len(sig) else None
+        if not seen_main and up == main:
+            # The statement after WITH's common table expressions.
+            seen_main = True
+            seen.add(up)
+            continue
+        allowed = False
+        if up == 'SELECT':
+            allowed = (prev in ('UNION', 'ALL', 'EXCEPT', 'INTERSECT')
+                       or (main == 'INSERT' and not seen & {'SELECT', 'VALUES'})
+                       or (first == 'CREATE' and prev == 'AS'))
+        elif up in ('INSERT', 'UPDATE', 'DELETE'):
+            # MERGE's actions, and a foreign key's ON DELETE / ON UPDATE.
+            allowed = (main == 'MERGE' and prev == 'THEN') or prev == 'ON'
+        elif up == 'SET':
+            allowed = (prev in ('UPDATE', 'DELETE') or (main == 'UPDATE' and 'SET' not in seen)
+                       or first == 'ALTER')
+        elif up == 'IF':
+            # DROP TABLE IF EXISTS ...
+            allowed = following in ('EXISTS', 'NOT')
+        elif up in ('ALTER', 'DROP'):
+            allowed = first == 'ALTER'
+        if not allowed:
+            raise _near(t)
+        seen.add(up)
+
+
+_ON_OFF = ('ON', 'OFF')
+# SET options the stand-in takes, with the values it takes: those of how it runs statements (an
+# option it has no way to honour is refused at any other value).
+_SET_OPTIONS = {
+    'NOCOUNT': _ON_OFF, 'IMPLICIT_TRANSACTIONS': _ON_OFF, 'ARITHABORT': _ON_OFF, 'NO_BROWSETABLE': _ON_OFF,
+    'ANSI_NULLS': ('ON',), 'ANSI_PADDING': ('ON',), 'ANSI_WARNINGS': ('ON',), 'QUOTED_IDENTIFIER': ('ON',),
+    'CONCAT_NULL_YIELDS_NULL': ('ON',), 'ANSI_NULL_DFLT_ON': ('ON',), 'ANSI_NULL_DFLT_OFF': ('OFF',),
+    'ANSI_DEFAULTS': ('ON',), 'ARITHIGNORE': ('OFF',), 'NUMERIC_ROUNDABORT': ('OFF',),
+    'CURSOR_CLOSE_ON_COMMIT': ('OFF',), 'XACT_ABORT': ('OFF',), 'FMTONLY': ('OFF',), 'NOEXEC': ('OFF',),
+    'PARSEONLY': ('OFF',),
+}
+# SET options with a value, and the values the stand-in runs under.
+_SET_VALUES = {
+    'TEXTSIZE': ('2147483647', '-1'), 'ROWCOUNT': ('0',), 'LOCK_TIMEOUT': ('-1',), 'DATEFIRST': ('7',),
+    'DATEFORMAT': ('MDY',), 'LANGUAGE': ('US_ENGLISH', 'ENGLISH'), 'DEADLOCK_PRIORITY': ('NORMAL', '0'),
+}
+
+
+def _classify_set(sig):
+    w = _words(sig)
+    if len(sig) < 2:
+        raise TsqlError(102, "Incorrect syntax near 'SET'.", 15)
+    if sig[1].kind != 'word':
+        # SET @variable = ...
+        raise not_supported('SET %s' % sig[1].text, 'the stand-in has no variables')
+    if w[1] == 'TRANSACTION':
+        level = ' '.join(w[4:6]) if w[2:4] == ['ISOLATION', 'LEVEL'] else ''
+        if level != 'READ COMMITTED':
+            raise not_supported('SET TRANSACTION ISOLATION LEVEL %s' % ' '.join(t.text for t in sig[4:6]),
+                                'the stand-in runs every transaction at READ COMMITTED')
+        _end(sig, 6)
+        return Command('noop', curcmd=tds.CMD_SET)
+    if w[1] in _SET_VALUES:
+        if len(sig) < 3:
+            raise TsqlError(102, "Incorrect syntax near '%s'." % sig[1].text, 15)
+        value = (sig[2].text + sig[3].text) if sig[2].text == '-' and len(sig) > 3 else unquote(sig[2])
+        if value.upper() not in _SET_VALUES[w[1]]:
+            raise not_supported('SET %s %s' % (sig[1].text, value), 'the stand-in runs as if it were %s'
+                                % _SET_VALUES[w[1]][0].lower())
+        _end(sig, 4 if sig[2].text == '-' else 3)
+        return Command('noop', curcmd=tds.CMD_SET)
+    # SET option[, option...] ON|OFF
+    options = []
+    i = 1
+    while True:
+        if i >= len(sig) or sig[i].kind != 'word':
+            raise TsqlError(102, "Incorrect syntax near '%s'." % (sig[i].text if i < len(sig) else 'SET'), 15)
+        options.append(sig[i])
+        i += 1
+        if i < len(sig) and sig[i].text == ',':
+            i += 1
+            continue
+        break
+    for option in options:
+        if option.up not in _SET_OPTIONS:
+            raise not_supported('SET %s' % option.text)
+    value = w[i] if i < len(sig) else None
+    if value not in _ON_OFF:
+        raise _near(sig[i]) if i < len(sig) else TsqlError(102, "Incorrect syntax near '%s'." % sig[-1].text, 15)
+    for option in options:
+        if value not in _SET_OPTIONS.get(option.up, ()):
+            raise not_supported('SET %s %s' % (option.text, value))
+    _end(sig, i + 1)
+    return Command('set', value=[(option.up, value == 'ON') for option in options],
+                   curcmd=tds.CMD_SET_ON if value == 'ON' else tds.CMD_SET_OFF)
 
 
 def _classify_if(tokens, sig, ctx):
@@ -208,22 +415,29 @@ def _classify_if(tokens, sig, ctx):
     if len(sig) >= 5 and sig[1].kind == 'var' and sig[1].text.upper() == '@@TRANCOUNT' \
             and sig[2].text == '>' and sig[3].text == '0':
         inner_start = tokens.index(sig[4])
-        return Command('if_trancount', inner=classify(tokens[inner_start:], ctx))
-    # IF OBJECT_ID('t'[, 'U']) IS [NOT] NULL DROP TABLE t  ->  DROP TABLE IF EXISTS t
+        inner = classify(tokens[inner_start:], ctx)
+        return Command('if_trancount', inner=inner, curcmd=inner.curcmd)
+    # IF OBJECT_ID('t'[, 'U']) IS NOT NULL DROP TABLE t  ->  DROP TABLE IF EXISTS t
     if len(w) >= 2 and w[1] == 'OBJECT_ID':
         try:
             close = next(i for i, t in enumerate(sig) if t.text == ')')
         except StopIteration:
             raise TsqlError(102, "Incorrect syntax near 'OBJECT_ID'.", 15)
         rest = w[close + 1:]
-        if rest[:3] == ['IS', 'NOT', 'NULL'] and rest[3:5] == ['DROP', 'TABLE']:
-            drop_at = tokens.index(sig[close + 4])
-            table_at = tokens.index(sig[close + 6])
-            inner = tokens[drop_at:table_at] + [Tok('ws', ' '), Tok('word', 'IF'), Tok('ws', ' '),
-                                                Tok('word', 'EXISTS'), Tok('ws', ' ')] + tokens[table_at:]
-            return Command('sql', text=translate(inner, ctx), ddl=True)
-    raise TsqlError(50000, 'The stand-in runs IF only as IF @@TRANCOUNT > 0 ... and '
-                           'IF OBJECT_ID(...) IS NOT NULL DROP TABLE ...')
+        if rest[:3] == ['IS', 'NOT', 'NULL'] and rest[3:5] == ['DROP', 'TABLE'] and len(sig) > close + 6:
+            asked = unquote(sig[3]).split('.')[-1].strip('[]"').lower() if sig[3].kind in ('str', 'nstr') else None
+            table_at = close + 6
+            # The table, possibly after its schema.
+            end = table_at + 3 if len(sig) > table_at + 2 and sig[table_at + 1].text == '.' else table_at + 1
+            if asked != unquote(sig[end - 1]).lower():
+                raise not_supported('IF', 'the stand-in drops a table under IF OBJECT_ID only when both name it')
+            _end(sig, end)
+            inner = tokens[tokens.index(sig[close + 4]):tokens.index(sig[table_at])] + [
+                Tok('ws', ' '), Tok('word', 'IF'), Tok('ws', ' '), Tok('word', 'EXISTS'), Tok('ws', ' ')] + \
+                tokens[tokens.index(sig[table_at]):]
+            return Command('sql', text=translate(inner, ctx), ddl=True, curcmd=tds.CMD_DROP_TABLE)
+    raise not_supported('IF', 'the stand-in runs IF only as IF @@TRANCOUNT > 0 ... and '
+                              'IF OBJECT_ID(...) IS NOT NULL DROP TABLE ...')
 
 
 # ---------------------------------------------------------------- translation proper
@@ -368,11 +582,14 @@ def translate(tokens, ctx):
     is_alter_table = sig_words[:2] == ['ALTER', 'TABLE']
 
     # Identifiers: T-SQL names compare without case; PostgreSQL folds unquoted ones to lower case.
+    # A literal without N is varchar text: what code page 1252 cannot hold of it is lost at once.
     for t in tokens:
         if t.kind in ('bracket', 'dquote'):
             t.kind, t.text = 'raw', '"%s"' % unquote(t).lower().replace('"', '""')
         elif t.kind == 'nstr':
             t.kind, t.text = 'str', t.text[1:]
+        elif t.kind == 'str':
+            t.text = tds.to_code_page(t.text)
 
     # Column types in table definitions.
     if is_create_table:
@@ -610,6 +827,11 @@ def _alter_table(tokens, ctx):
                 return
             col_name = tokens[col].text
             end = _type_at(tokens, type_at, ctx)
+            domain = re.match(r'%s\."(\w+)"$' % pgtypes.SCHEMA, tokens[type_at].text)
+            if domain and pgtypes.is_code_page_domain(domain.group(1)):
+                # The values the column holds are converted as values written to it are.
+                tokens.insert(end, Tok('raw', ' USING mssql.code_page(CAST(%s AS text))' % col_name))
+                end += 1
             tokens.insert(type_at, Tok('raw', 'TYPE '))
             end += 1
             rest = [t.up for t in significant(tokens[end:])]

@@ -194,34 +194,85 @@ TEST(SqlServerValuesTest, NullStaysApartFromEmptyTextOnEveryTextType)
     }
 }
 
-TEST(SqlServerValuesTest, TextThatACodePageColumnCannotHoldFailsAndTheConnectionGoesOn)
+TEST(SqlServerValuesTest, TextThatACodePageColumnCannotHoldIsStoredWithQuestionMarks)
 {
+    // SQL Server converts Unicode text into a code-page column without an error: each UTF-16 unit
+    // that Windows-1252 has no character for becomes "?", so a character beyond the basic plane (a
+    // surrogate pair, as an emoji is) becomes "??". Windows-1252's own characters stay as written.
+    struct TValue
+    {
+        QString Written;
+        QString Stored;
+    };
+    const TValue values[] = {
+        {QStringLiteral("pre\u00e7o \u4e2d"), QStringLiteral("pre\u00e7o ?")},
+        {QStringLiteral("a\U0001F600b"), QStringLiteral("a??b")},
+        {QStringLiteral("antes \u00e7\u00e3\u00e9\u20ac \u0152\u2122\u201c\u201d"), QStringLiteral("antes \u00e7\u00e3\u00e9\u20ac \u0152\u2122\u201c\u201d")},
+    };
+    // Every way the utility's text reaches a column: its parameters (as nvarchar), a national
+    // literal, a plain (varchar) literal, an UPDATE and a MERGE. `id` and `column` name the row
+    // and the column, `value` is the text.
+    struct TWay
+    {
+        const char *Name;
+        std::function<void(SqlServerValues &, int, const QString &, const QString &)> Write;
+    };
+    const auto literal = [](const QString &text) { return QString(text).replace(QLatin1Char('\''), QLatin1String("''")); };
+    const TWay ways[] = {
+        {"InsertedAsAParameter",
+         [](SqlServerValues &db, int id, const QString &column, const QString &value) {
+             db.Insert(id, column, TFieldType::ftString, value);
+         }},
+        {"InsertedAsANationalLiteral",
+         [&](SqlServerValues &db, int id, const QString &column, const QString &value) {
+             db.Run(QStringLiteral("INSERT INTO %1 (id, %2) VALUES (%3, N'%4')").arg(db.FTable, column).arg(id).arg(literal(value)));
+         }},
+        {"InsertedAsAPlainLiteral",
+         [&](SqlServerValues &db, int id, const QString &column, const QString &value) {
+             db.Run(QStringLiteral("INSERT INTO %1 (id, %2) VALUES (%3, '%4')").arg(db.FTable, column).arg(id).arg(literal(value)));
+         }},
+        {"UpdatedAsAParameter",
+         [](SqlServerValues &db, int id, const QString &column, const QString &value) {
+             db.Insert(id, column, TFieldType::ftString, QStringLiteral("x"));
+             auto update = NewQuery(db.FConnection);
+             update->SQL(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(db.FTable, column))
+                 ->AddParam(QStringLiteral("v"), value)
+                 ->AddParam(QStringLiteral("id"), id);
+             update->ExecSQL();
+         }},
+        {"MergedAsAParameter",
+         [](SqlServerValues &db, int id, const QString &column, const QString &value) {
+             auto merge = NewQuery(db.FConnection);
+             merge->SQL(QStringLiteral("MERGE INTO %1 AS d USING (SELECT :id AS id, :v AS v) AS s ON d.id = s.id "
+                                       "WHEN NOT MATCHED THEN INSERT (id, %2) VALUES (s.id, s.v);")
+                            .arg(db.FTable, column))
+                 ->AddParam(QStringLiteral("id"), id)
+                 ->AddParam(QStringLiteral("v"), value);
+             merge->ExecSQL();
+         }},
+    };
     SqlServerValues db;
     db.NewTable(QStringLiteral("vm varchar(max) NULL, t text NULL, v varchar(8000) NULL"));
-    const QString beyond = QStringLiteral("pre\u00e7o \u03a9 \U0001F600");
     int id = 0;
     for (const QString &column : {QStringLiteral("vm"), QStringLiteral("t"), QStringLiteral("v")}) {
-        for (const bool inTransaction : {false, true}) {
-            SCOPED_TRACE(column.toStdString() + (inTransaction ? " in a transaction" : ""));
-            if (inTransaction)
-                db.FConnection->StartTransaction();
-            db.Insert(++id, column, TFieldType::ftString, QStringLiteral("antes \u00e7\u20ac"));
-            const QString message = MessageOf([&] { db.Insert(++id, column, TFieldType::ftString, beyond); });
-            // The server's own words, as FreeTDS passes them on.
-            EXPECT_TRUE(message.startsWith(QStringLiteral("[FreeTDS][SQL Server]"))) << message.toStdString();
-            EXPECT_TRUE(message.contains(QStringLiteral("code page 1252"))) << message.toStdString();
-            EXPECT_TRUE(db.FConnection->Connected());
-            // A failed statement leaves the caller's transaction open, and opens none.
-            EXPECT_EQ(db.FConnection->InTransaction(), inTransaction);
-            db.Insert(++id, column, TFieldType::ftString, QStringLiteral("depois"));
-            if (inTransaction)
-                db.FConnection->Commit();
-            EXPECT_FALSE(db.FConnection->InTransaction());
-            EXPECT_EQ(db.Read(id - 2, column)->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("antes \u00e7\u20ac"));
-            EXPECT_EQ(db.Read(id, column)->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("depois"));
+        for (const TWay &way : ways) {
+            for (const TValue &value : values) {
+                SCOPED_TRACE(column.toStdString() + " " + way.Name + ": " + value.Written.toStdString());
+                way.Write(db, ++id, column, value.Written);
+                EXPECT_EQ(db.Read(id, column)->FieldByName(QStringLiteral("v")).AsString(), value.Stored);
+            }
         }
     }
-    EXPECT_EQ(RowCount(db.FConnection, db.FTable), 12);
+    EXPECT_EQ(RowCount(db.FConnection, db.FTable), id);
+}
+
+TEST(SqlServerValuesTest, AColumnChangedToACodePageTypeKeepsWhatTheCodePageHolds)
+{
+    SqlServerValues db;
+    db.NewTable(QStringLiteral("v nvarchar(100) NULL"));
+    db.Insert(1, QStringLiteral("v"), TFieldType::ftString, QStringLiteral("pre\u00e7o \u4e2d\U0001F600"));
+    db.Run(QStringLiteral("ALTER TABLE %1 ALTER COLUMN v varchar(100) NULL").arg(db.FTable));
+    EXPECT_EQ(db.Read(1, QStringLiteral("v"))->FieldByName(QStringLiteral("v")).AsString(), QStringLiteral("pre\u00e7o ???"));
 }
 
 namespace
