@@ -72,6 +72,12 @@ expect "settings file that is not JSON: the place and the reason" 4 \
     $WITH_DISPLAY BUILD_DIR="$EMPTY_BUILD" "$RUN" --check "$NOT_JSON"
 expect "settings file that is not JSON: what the program would do" 4 "would ignore the whole file and start with every setting at its default" -- \
     $WITH_DISPLAY BUILD_DIR="$EMPTY_BUILD" "$RUN" --check "$NOT_JSON"
+NOT_JSON_ACCENT="$WORK/not-json-accent.json"
+C_CEDILLA=$(printf '\303\247')
+printf '{"DatabaseHost": "sql01" %s}\n' "$C_CEDILLA" >"$NOT_JSON_ACCENT"
+expect "settings file that is not JSON: a character beyond ASCII named as it is" 4 \
+    "line 1, column 26: expected \",\" or \"}\" after the member's value, but found \"$C_CEDILLA\"" -- \
+    $WITH_DISPLAY BUILD_DIR="$EMPTY_BUILD" "$RUN" --check "$NOT_JSON_ACCENT"
 expect "settings file of JSON that is not an object" 4 "run: settings file $NOT_OBJECT holds JSON that is not an object (an array)." -- \
     $WITH_DISPLAY BUILD_DIR="$EMPTY_BUILD" "$RUN" --check "$NOT_OBJECT"
 expect "empty settings file next to the program" 4 \
