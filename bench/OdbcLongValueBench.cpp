@@ -10,86 +10,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QString>
 #include <cstdio>
-#include <functional>
-#include <memory>
 
-#include <sql.h>
-#include <sqlext.h>
-
+#include "bench/OdbcBenchSupport.h"
 #include "db/OPXConn.DataSet.h"
-#include "db/OPXConn.Model.Factory.h"
-#include "db/OPXConn.Model.Firedac.Connection.h"
-#include "db/OPXConn.OdbcDriver.h"
-#include "db/OPXConn.SqlConnection.h"
-#include "tests/support/PgTestServer.h"
-#include "tests/support/TestServers.h"
 
 namespace
 {
 constexpr qsizetype MiB = 1024 * 1024;
 const char *const Table = "bench_odbc_long_value";
-
-struct TTarget
-{
-    const char *Name;
-    // What answers, and where.
-    std::function<QString()> Server;
-    // The column type of the long text on the engine.
-    const char *ColumnType;
-    std::function<std::shared_ptr<IOPXConnection>()> Connect;
-};
-
-std::shared_ptr<IOPXConnection> ConnectFreeTds()
-{
-    auto connection = NewConnection();
-    connection->Params()
-        ->Driver(TOPXDriverConn::opxMSSQL)
-        ->Server(MssqlTestServer::Host())
-        ->Port(MssqlTestServer::Port())
-        ->Database(MssqlTestServer::Database())
-        ->UserName(MssqlTestServer::User())
-        ->Password(MssqlTestServer::Password())
-        ->AppName(QStringLiteral("bench_odbc_long_value"));
-    connection->Connect();
-    return connection;
-}
-
-// psqlODBC reached as the layer meets an ODBC connection that other code made.
-std::shared_ptr<IOPXConnection> ConnectPsqlOdbc()
-{
-    OPXRegisterOdbcDriver();
-    QSqlDatabase database = QSqlDatabase::addDatabase(OPXOdbcDriverName, QStringLiteral("bench_psqlodbc"));
-    database.setDatabaseName(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=x;")
-                                 .arg(PgTestServer::Host())
-                                 .arg(PgTestServer::Port())
-                                 .arg(PgTestServer::Database(), PgTestServer::User()));
-    auto connection = TOPXConnModelFiredacConnection::New(database);
-    connection->Connect();
-    return connection;
-}
-
-QString Info(SQLHDBC connection, SQLUSMALLINT what)
-{
-    SQLWCHAR text[256] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(connection, what, text, sizeof text, &length)))
-        return QStringLiteral("?");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length / qsizetype(sizeof(SQLWCHAR)));
-}
-
-// "driver <library> <version>; server <name> <version>", as the ODBC driver reports them.
-QString Describe(const std::shared_ptr<IOPXConnection> &connection)
-{
-    const QVariant handle = connection->Connection()->Database().driver()->handle();
-    const SQLHDBC dbc = handle.isValid() ? *static_cast<SQLHDBC const *>(handle.constData()) : nullptr;
-    if (!dbc)
-        return QStringLiteral("?");
-    return QStringLiteral("ODBC driver %1 %2; server %3 %4")
-        .arg(Info(dbc, SQL_DRIVER_NAME), Info(dbc, SQL_DRIVER_VER), Info(dbc, SQL_DBMS_NAME), Info(dbc, SQL_DBMS_VER));
-}
 
 // Text of `length` characters, not all of them ASCII, so that it travels as wide text.
 QString LongText(qsizetype length)
@@ -123,7 +53,7 @@ double BestRead(const std::shared_ptr<IOPXConnection> &connection, int id, const
     return best;
 }
 
-void Measure(const TTarget &target, int reads)
+void Measure(const OdbcBench::TTarget &target, const char *columnType, int reads)
 {
     std::shared_ptr<IOPXConnection> connection;
     try {
@@ -132,10 +62,10 @@ void Measure(const TTarget &target, int reads)
         std::printf("%-9s %s left out: %s\n", target.Name, qPrintable(target.Server()), qPrintable(e.Message()));
         return;
     }
-    std::printf("%-9s %s\n%-9s %s\n", target.Name, qPrintable(target.Server()), "", qPrintable(Describe(connection)));
+    std::printf("%-9s %s\n%-9s %s\n", target.Name, qPrintable(target.Server()), "", qPrintable(OdbcBench::Describe(connection)));
     NewQuery(connection)->SQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(Table)))->ExecSQL();
     NewQuery(connection)
-        ->SQL(QStringLiteral("CREATE TABLE %1 (id int, v %2)").arg(QLatin1String(Table), QLatin1String(target.ColumnType)))
+        ->SQL(QStringLiteral("CREATE TABLE %1 (id int, v %2)").arg(QLatin1String(Table), QLatin1String(columnType)))
         ->ExecSQL();
     const qsizetype sizes[] = {MiB, 16 * MiB};
     double perMiB[2] = {};
@@ -155,7 +85,7 @@ void Measure(const TTarget &target, int reads)
         return;
     }
     std::printf("%-9s %s, one value of 1 MB: %8.1f ms/MB   of 16 MB: %8.1f ms/MB   (16 MB / 1 MB per MB: %.2f)\n",
-                target.Name, target.ColumnType, perMiB[0], perMiB[1], perMiB[1] / perMiB[0]);
+                target.Name, columnType, perMiB[0], perMiB[1], perMiB[1] / perMiB[0]);
 }
 } // namespace
 
@@ -166,24 +96,8 @@ int main(int argc, char **argv)
     std::printf("One text value read through the layer (OpenDataSet, AsString) over the layer's ODBC driver "
                 "(OPXODBC, unixODBC); best of %d reads; 1 MB = 1 048 576 characters\n",
                 reads);
-    const TTarget targets[] = {
-        {"FreeTDS",
-         [] {
-             return QStringLiteral("the SQL Server stand-in (scripts/mssql-test-server, TDS 7.4 over PostgreSQL) at %1:%2")
-                 .arg(MssqlTestServer::Host())
-                 .arg(MssqlTestServer::Port());
-         },
-         "nvarchar(max)", ConnectFreeTds},
-        {"psqlODBC",
-         [] {
-             return QStringLiteral("the PostgreSQL test server (scripts/pg-test-server) at %1:%2")
-                 .arg(PgTestServer::Host())
-                 .arg(PgTestServer::Port());
-         },
-         "text", ConnectPsqlOdbc},
-    };
-    for (const TTarget &target : targets)
-        Measure(target, reads);
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_psqlodbc"));
+    for (const OdbcBench::TTarget &target : OdbcBench::Targets(QStringLiteral("bench_odbc_long_value")))
+        Measure(target, target.SqlServer ? "nvarchar(max)" : "text", reads);
+    QSqlDatabase::removeDatabase(OdbcBench::PsqlOdbcConnectionName);
     return 0;
 }

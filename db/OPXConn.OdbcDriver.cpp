@@ -429,10 +429,7 @@ protected:
     bool isNull(int AIndex) override;
     bool fetch(int AIndex) override;
     bool fetchNext() override;
-    bool fetchPrevious() override
-    {
-        return false;
-    }
+    bool fetchPrevious() override;
     bool fetchFirst() override;
     bool fetchLast() override;
     int size() override
@@ -473,6 +470,15 @@ private:
     bool DescribeColumns(SQLSMALLINT ACount);
     bool ReadUpTo(int AIndex);
     bool ReadColumn(int AIndex);
+    // Moves the ODBC driver's cursor to its next row; false at the end (FNoMoreRows) or on a
+    // failure (then with the error, and the result closed).
+    bool FetchFromDriver();
+    // A scrollable result: fetches one more row from the ODBC driver and keeps it whole; false at
+    // the end or on a failure (then with the error, and the result closed).
+    bool KeepNextRow();
+    // A scrollable result: lands on row ARow, fetching and keeping rows up to it; false, without
+    // moving, when the result has no such row.
+    bool MoveTo(int ARow);
     template <typename TContainer, int AUnit, int ATerminator>
     bool ReadLong(SQLUSMALLINT AColumn, SQLSMALLINT ACType, TContainer &AValue, bool &ANull);
 
@@ -489,6 +495,20 @@ private:
     std::vector<char> FNulls;
     int FRead = 0;
     QByteArray FFirstPiece;
+
+    // A result left scrollable (QSqlQuery's default, and what QSqlQueryModel reads by seeking) keeps
+    // every row it has fetched, read whole, and moves back to any of them in memory: the ODBC
+    // drivers' own scrollable cursors cost FreeTDS a server cursor and a round trip to the server
+    // for every move. A forward-only result (the layer's own reads) keeps nothing but the current
+    // row, read column by column as asked for.
+    bool FScrollable = false;
+    // The rows kept (FKeptRows of them, FColumns.size() values each, one row after another) and
+    // their NULL flags.
+    std::vector<QVariant> FKeptValues;
+    std::vector<char> FKeptNulls;
+    int FKeptRows = 0;
+    // The ODBC driver has no row after the last one it gave.
+    bool FNoMoreRows = false;
 };
 
 namespace
@@ -803,6 +823,10 @@ void TOPXOdbcResult::ClearColumns()
     FValues.clear();
     FNulls.clear();
     FRead = 0;
+    FKeptValues.clear();
+    FKeptNulls.clear();
+    FKeptRows = 0;
+    FNoMoreRows = false;
 }
 
 void TOPXOdbcResult::CloseCursor()
@@ -840,6 +864,8 @@ void TOPXOdbcResult::Restart()
     setAt(QSql::BeforeFirstRow);
     setSelect(false);
     setActive(false);
+    // Asked for before each execution (QSqlQuery::setForwardOnly), so read here.
+    FScrollable = !isForwardOnly();
 }
 
 bool TOPXOdbcResult::reset(const QString &AQuery)
@@ -1177,23 +1203,42 @@ bool TOPXOdbcResult::DescribeColumns(SQLSMALLINT ACount)
 
 bool TOPXOdbcResult::fetchNext()
 {
-    if (!FStmt || !isSelect() || FColumns.empty())
+    if (FScrollable)
+        return at() != QSql::AfterLastRow && MoveTo(at() + 1);
+    if (!FStmt || !isSelect() || FColumns.empty() || !FetchFromDriver())
         return false;
+    setAt(at() + 1);
+    return true;
+}
+
+bool TOPXOdbcResult::FetchFromDriver()
+{
     const SQLRETURN r = SQLFetch(FStmt);
-    if (r == SQL_NO_DATA)
+    if (r == SQL_NO_DATA) {
+        FNoMoreRows = true;
         return false;
+    }
     if (!Succeeded(r)) {
         Fail(QStringLiteral("Unable to fetch row"), QSqlError::StatementError);
         CloseCursor();
         return false;
     }
     FRead = 0;
-    setAt(at() + 1);
+    return true;
+}
+
+bool TOPXOdbcResult::fetchPrevious()
+{
+    if (!FScrollable || at() <= 0)
+        return false;
+    setAt(at() - 1);
     return true;
 }
 
 bool TOPXOdbcResult::fetchFirst()
 {
+    if (FScrollable)
+        return MoveTo(0);
     if (at() == QSql::BeforeFirstRow)
         return fetchNext();
     // Forward only: the first row is reachable while the cursor still stands on it.
@@ -1202,6 +1247,8 @@ bool TOPXOdbcResult::fetchFirst()
 
 bool TOPXOdbcResult::fetch(int AIndex)
 {
+    if (FScrollable)
+        return MoveTo(AIndex);
     if (AIndex < 0 || AIndex < at())
         return false;
     while (at() < AIndex) {
@@ -1215,23 +1262,53 @@ bool TOPXOdbcResult::fetchLast()
 {
     if (!isSelect() || FColumns.empty())
         return false;
+    if (FScrollable) {
+        while (KeepNextRow()) {
+        }
+        // A failure closed the result and dropped its rows.
+        if (!FNoMoreRows || FKeptRows == 0)
+            return false;
+        setAt(FKeptRows - 1);
+        return true;
+    }
     // Each row is read whole before the next fetch, which, past the end, leaves nothing to read.
     for (;;) {
         if (at() >= 0 && !ReadUpTo(int(FColumns.size()) - 1))
             return false;
         if (!FStmt)
             return false;
-        const SQLRETURN r = SQLFetch(FStmt);
-        if (r == SQL_NO_DATA)
-            return at() >= 0;
-        if (!Succeeded(r)) {
-            Fail(QStringLiteral("Unable to fetch row"), QSqlError::StatementError);
-            CloseCursor();
-            return false;
-        }
-        FRead = 0;
+        // A failure closed the result.
+        if (!FetchFromDriver())
+            return FNoMoreRows && at() >= 0;
         setAt(at() + 1);
     }
+}
+
+bool TOPXOdbcResult::KeepNextRow()
+{
+    if (FNoMoreRows || !FStmt || FColumns.empty() || !FetchFromDriver())
+        return false;
+    if (!ReadUpTo(int(FColumns.size()) - 1)) {
+        // A row kept in part would show values it does not have.
+        CloseCursor();
+        return false;
+    }
+    FKeptValues.insert(FKeptValues.end(), std::make_move_iterator(FValues.begin()), std::make_move_iterator(FValues.end()));
+    FKeptNulls.insert(FKeptNulls.end(), FNulls.begin(), FNulls.end());
+    ++FKeptRows;
+    return true;
+}
+
+bool TOPXOdbcResult::MoveTo(int ARow)
+{
+    if (ARow < 0 || !isSelect())
+        return false;
+    while (FKeptRows <= ARow) {
+        if (!KeepNextRow())
+            return false;
+    }
+    setAt(ARow);
+    return true;
 }
 
 void TOPXOdbcResult::detachFromResultSet()
@@ -1271,6 +1348,8 @@ QVariant TOPXOdbcResult::data(int AIndex)
 {
     if (AIndex < 0 || size_t(AIndex) >= FColumns.size() || at() < 0)
         return {};
+    if (FScrollable)
+        return at() < FKeptRows ? FKeptValues[size_t(at()) * FColumns.size() + size_t(AIndex)] : QVariant();
     if (!ReadUpTo(AIndex))
         return QVariant(FColumns[size_t(AIndex)].Meta);
     return FValues[size_t(AIndex)];
@@ -1280,6 +1359,8 @@ bool TOPXOdbcResult::isNull(int AIndex)
 {
     if (AIndex < 0 || size_t(AIndex) >= FColumns.size() || at() < 0)
         return true;
+    if (FScrollable)
+        return at() >= FKeptRows || FKeptNulls[size_t(at()) * FColumns.size() + size_t(AIndex)] != 0;
     if (!ReadUpTo(AIndex))
         return true;
     return FNulls[size_t(AIndex)] != 0;

@@ -18,6 +18,14 @@
 //                                 apply it to statements, so long statements are not cut)
 // An unknown option fails the open rather than being ignored.
 //
+// A result is forward only when the QSqlQuery asks for it (setForwardOnly(true), as the layer's own
+// reads do): each row is read once, column by column, as the ODBC driver hands it over. Left
+// scrollable (QSqlQuery's default, which QSqlQueryModel reads by seeking), a result keeps every row
+// it has fetched, whole, in memory, and previous(), seek(), first() and last() land on the row they
+// name; rows are fetched as far as a move needs them. FreeTDS serves one pending result per
+// connection, scrollable or not: a result not read to its end holds the connection until the
+// query is finished.
+//
 // A failure's QSqlError carries the diagnostic records' messages (databaseText), the first record's
 // native code (nativeErrorCode) and the kind: ConnectionError exactly when the link is gone (an
 // SQLSTATE of class 08 among the records, or the driver marking its connection dead), otherwise

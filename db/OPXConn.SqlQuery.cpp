@@ -351,6 +351,22 @@ void Run(TOPXSqlConnection &conn, QSqlQuery &query, bool prepared, const QString
         conn.RaiseError(query.lastError(), query.result());
 }
 
+// The results a batch gives after the one read (or, for a statement run without reading rows,
+// after its first): the statements behind them have run, and one may have failed (a duplicate key,
+// say), which makes the whole run a failure. They are read to their end rather than thrown away
+// with the statement, which would drop their errors without a word (FreeTDS, Qt's PostgreSQL and
+// MySQL drivers do); a failure met on the way goes through the connection's rules as any other, a
+// lost link included. A statement of one result costs one more call, which finds nothing.
+void ReadRemainingResults(TOPXSqlConnection &conn, QSqlQuery &query)
+{
+    if (!query.driver()->hasFeature(QSqlDriver::MultipleResultSets))
+        return;
+    while (query.nextResult()) {
+    }
+    if (query.lastError().isValid())
+        conn.RaiseError(query.lastError(), query.result());
+}
+
 // A statement's value written into its text: decimals exactly, the rest by the engine's quoting.
 QString ValueText(const QSqlDriver *driver, TFieldType type, const QVariant &value, TOPXDriverConn engine)
 {
@@ -575,6 +591,7 @@ void TOPXSqlQuery::Open()
     }
     if (query.lastError().isValid())
         conn.RaiseError(query.lastError(), query.result());
+    ReadRemainingResults(conn, query);
     // One result set at a time on some engines (FreeTDS): done with this one.
     query.finish();
     transaction.Commit();
@@ -590,6 +607,7 @@ void TOPXSqlQuery::ExecSQL()
     QSqlQuery own;
     QSqlQuery &query = RunSingle(conn, false, own);
     FRowsAffected = query.numRowsAffected();
+    ReadRemainingResults(conn, query);
     query.finish();
     transaction.Commit();
 }

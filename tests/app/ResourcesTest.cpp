@@ -2,9 +2,12 @@
 
 #include "client/Carvontel.Components.Crypto.CipherKit.h"
 #include "platform/Exceptions.h"
+#include "platform/TextFile.h"
+#include "rest/KTJSON.Interfaces.h"
 
 #include <QJsonDocument>
 #include <QMetaProperty>
+#include <QProcess>
 
 TEST(NFCeUtilResourcesTest, FileOverDefaultsWithPasswordsDeciphered)
 {
@@ -107,4 +110,148 @@ TEST(NFCeUtilResourcesTest, SampleSettingsFileHoldsEveryMemberWithItsDefault)
     EXPECT_EQ(settings.DatabasePassword, TCarvontelComponentsCryptoCipherKit::New()->Decrypt(guardada));
     EXPECT_EQ(settings.DatabasePassword, QStringLiteral("$ô8ï×„XßÓ"));
     EXPECT_EQ(settings.ProxyPassword, QString());
+}
+
+namespace
+{
+// What becomes of a settings file: the program reads its members, ignores it as a whole (every
+// setting keeps its default), or stops at start.
+enum class TSettingsVerdict
+{
+    Read,
+    Ignored,
+    Stops
+};
+
+void PrintTo(TSettingsVerdict AVerdict, std::ostream *AOut)
+{
+    *AOut << (AVerdict == TSettingsVerdict::Read ? "read" : AVerdict == TSettingsVerdict::Ignored ? "ignored" : "stops");
+}
+
+// The program's verdict: the calls with which it loads the file (TNFCeUtilResources::CarregarArquivo).
+TSettingsVerdict ProgramVerdict(const QString &APath)
+{
+    try {
+        return TKTJSONDefault::Deserializer(true)->StringToJsonObject(ReadTextFileLines(APath)) ? TSettingsVerdict::Read
+                                                                                               : TSettingsVerdict::Ignored;
+    } catch (const EInvalidCast &) {
+        return TSettingsVerdict::Stops;
+    }
+}
+
+// The verdict of scripts/check-settings, which ./scripts/run --check asks, and its message.
+TSettingsVerdict CheckVerdict(const QString &APath, QString &AMessage)
+{
+    QProcess check;
+    check.start(QStringLiteral("perl"), {QStringLiteral(NFCEUTIL_CHECK_SETTINGS), APath});
+    EXPECT_TRUE(check.waitForFinished(60000));
+    AMessage = QString::fromUtf8(check.readAllStandardError()).trimmed();
+    EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
+    switch (check.exitCode()) {
+    case 0:
+        return TSettingsVerdict::Read;
+    case 1:
+        return TSettingsVerdict::Ignored;
+    case 2:
+        return TSettingsVerdict::Stops;
+    default:
+        ADD_FAILURE() << "status " << check.exitCode() << ": " << AMessage.toStdString();
+        return TSettingsVerdict::Read;
+    }
+}
+
+QByteArray Utf16(const QString &AText, bool ALittleEndian)
+{
+    QByteArray bytes = ALittleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        const char low = char(u & 0xFF), high = char(u >> 8);
+        bytes.append(ALittleEndian ? low : high).append(ALittleEndian ? high : low);
+    }
+    return bytes;
+}
+} // namespace
+
+// The check that ./scripts/run --check makes of a settings file, before anything is built, passes a
+// file the program reads and fails one it ignores or stops at: its verdict is set against the
+// program's own on each file, and a file the program ignores is told with the place of the fault.
+TEST(NFCeUtilResourcesTest, TheSettingsCheckJudgesAFileAsTheProgramReadsIt)
+{
+    using enum TSettingsVerdict;
+    // Qt's parser, which the program reads the file with, takes 1 024 levels of objects and arrays.
+    const auto nested = [](int levels) {
+        return "{\"a\": " + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']') + "}";
+    };
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Content;
+        TSettingsVerdict Verdict;
+    };
+    const TCase cases[] = {
+        {"empty object", "{}", Read},
+        {"members of every kind", R"({"a": 1, "b": -2.5e+3, "c": [true, false, null], "d": {"e": "\u00e9\n\"\\\/"}, "f": -0, "g": 1E5})", Read},
+        {"blanks and line breaks of every kind", " \t{\r\n\t\"a\" :\r 1 ,\n\"b\":2}\r\n\r\n", Read},
+        {"a line break inside text, which the program takes out", "{\"a\": \"x\r\ny\"}", Read},
+        {"a line break inside a word, which the program takes out", "{\"a\": tr\nue}", Read},
+        {"the same member twice", R"({"a": 1, "a": 2})", Read},
+        {"a lone surrogate escape", R"({"a": "\ud800"})", Read},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF{\"a\": \"\xC3\xA9\"}", Read},
+        {"Windows-1252 text", "{\"a\": \"\xE9\x80\"}", Read},
+        {"UTF-16 little-endian", Utf16(QStringLiteral("{\"a\": \"\u00e9\U0001F600\"}\r\n"), true), Read},
+        {"UTF-16 big-endian", Utf16(QStringLiteral("{\"a\": \"\u00e9\"}"), false), Read},
+        {"as deeply nested as the parser takes", nested(1024), Read},
+        // What Qt's parser takes beyond the JSON standard.
+        {"numbers without digits on one side of the point", R"({"a": [1., .5, -.5e-2, 1.e5]})", Read},
+        {"an unknown escape", R"({"a": "C:\dados"})", Read},
+        {"a tab and a control character inside text", "{\"a\": \"x\ty\x01\x1f\"}", Read},
+        {"empty file", "", Ignored},
+        {"blanks alone", " \r\n\t", Ignored},
+        {"not JSON at all", "DatabaseHost = x", Ignored},
+        {"a comma after the last member", R"({"a": 1,})", Ignored},
+        {"a comma after the last element", R"({"a": [1,]})", Ignored},
+        {"no colon", R"({"a" 1})", Ignored},
+        {"a name without quotes", R"({a: 1})", Ignored},
+        {"single quotes", R"({'a': 1})", Ignored},
+        {"a misspelt word", R"({"a": tru})", Ignored},
+        {"a capital True", R"({"a": True})", Ignored},
+        {"a leading zero", R"({"a": 01})", Ignored},
+        {"a point without digits", R"({"a": -.})", Ignored},
+        {"a minus alone", R"({"a": -})", Ignored},
+        {"a plus sign", R"({"a": +1})", Ignored},
+        {"an exponent without digits", R"({"a": 1e+})", Ignored},
+        {"NaN", R"({"a": NaN})", Ignored},
+        {"a short unicode escape", R"({"a": "\u12"})", Ignored},
+        {"a unicode escape that is not hexadecimal", R"({"a": "\u00g0"})", Ignored},
+        {"a NUL inside text", QByteArray("{\"a\": \"x\0y\"}", 11), Ignored},
+        {"text without its closing quote", "{\"a\": \"x}", Ignored},
+        {"an object without its end", "{\"a\": 1", Ignored},
+        {"something after the object", "{} x", Ignored},
+        {"two objects", "{}{}", Ignored},
+        {"a comment", "{\"a\": 1} // settings", Ignored},
+        {"a form feed as a blank", "{\f}", Ignored},
+        {"a no-break space as a blank", "{\"a\":\xC2\xA0 1}", Ignored},
+        {"a NUL after the object", QByteArray("{}\0", 3), Ignored},
+        {"nested deeper than the parser takes", nested(1025), Ignored},
+        {"an array", "[]", Stops},
+        {"an array of objects", R"([{"a": 1}])", Stops},
+        {"a number", "1", Stops},
+        {"text", R"("DatabaseHost")", Stops},
+        {"null", " null ", Stops},
+    };
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Carvontel_NFCe_Premise.json"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.Content);
+        file.close();
+        EXPECT_EQ(ProgramVerdict(path), c.Verdict);
+        QString message;
+        EXPECT_EQ(CheckVerdict(path, message), c.Verdict) << message.toStdString();
+        if (c.Verdict == Ignored) {
+            EXPECT_TRUE(message.startsWith(QLatin1String("line "))) << message.toStdString();
+        }
+    }
 }

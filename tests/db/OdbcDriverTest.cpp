@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QRegularExpression>
@@ -617,6 +618,136 @@ TEST_P(OdbcDriverTest, HandlesAreOdbcHandles)
     const QVariant statement = query.result()->handle();
     EXPECT_EQ(statement.metaType(), QMetaType::fromType<SQLHANDLE>());
     EXPECT_NE(statement.value<SQLHANDLE>(), nullptr);
+}
+
+// ---- scrolling ------------------------------------------------------------------------------------
+
+// A query left scrollable (QSqlQuery's default, and what QSqlQueryModel needs) lands on the row each
+// move names, or fails without moving anywhere else, and value() always shows the row at() names:
+// run as text and prepared, with values of every length (the long ones are read in pieces).
+TEST_P(OdbcDriverTest, ScrollableQueryLandsOnTheRowsItNames)
+{
+    const QString table = NewTable(TColumn::Text);
+    constexpr int Rows = 10;
+    auto textOf = [](int id) { return QStringLiteral("row %1 ").arg(id) + TextOf(qsizetype(id) * 10000, false); };
+    QSqlQuery insert(FDb);
+    ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO %1 (id, v) VALUES (?, ?)").arg(table)));
+    for (int id = 0; id < Rows; ++id) {
+        insert.bindValue(0, id);
+        insert.bindValue(1, textOf(id));
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    insert.finish();
+
+    struct TMove
+    {
+        const char *Name;
+        std::function<bool(QSqlQuery &)> Move;
+        bool Lands;
+        int At;
+    };
+    const auto next = [](QSqlQuery &q) { return q.next(); };
+    const auto previous = [](QSqlQuery &q) { return q.previous(); };
+    const TMove moves[] = {
+        {"next", next, true, 0},
+        {"next", next, true, 1},
+        {"next", next, true, 2},
+        {"previous", previous, true, 1},
+        {"next", next, true, 2},
+        {"next", next, true, 3},
+        {"seek(7)", [](QSqlQuery &q) { return q.seek(7); }, true, 7},
+        {"seek(2)", [](QSqlQuery &q) { return q.seek(2); }, true, 2},
+        {"seek(+3, relative)", [](QSqlQuery &q) { return q.seek(3, true); }, true, 5},
+        {"seek(-5, relative)", [](QSqlQuery &q) { return q.seek(-5, true); }, true, 0},
+        {"previous before the first", previous, false, QSql::BeforeFirstRow},
+        {"next from before the first", next, true, 0},
+        {"last", [](QSqlQuery &q) { return q.last(); }, true, Rows - 1},
+        {"next past the last", next, false, QSql::AfterLastRow},
+        {"previous from after the last", previous, true, Rows - 1},
+        {"first", [](QSqlQuery &q) { return q.first(); }, true, 0},
+        {"seek past the last", [](QSqlQuery &q) { return q.seek(Rows + 2); }, false, QSql::AfterLastRow},
+        {"previous after that", previous, true, Rows - 1},
+        {"seek(-1)", [](QSqlQuery &q) { return q.seek(-1); }, false, QSql::BeforeFirstRow},
+        {"seek(4)", [](QSqlQuery &q) { return q.seek(4); }, true, 4},
+    };
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "as text");
+        QSqlQuery query(FDb);
+        ASSERT_FALSE(query.isForwardOnly());
+        if (prepared) {
+            ASSERT_TRUE(query.prepare(QStringLiteral("SELECT id, v FROM %1 WHERE id >= ? ORDER BY id").arg(table)));
+            query.addBindValue(0);
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(query.exec(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(table)))
+                << query.lastError().text().toStdString();
+        }
+        EXPECT_FALSE(query.isForwardOnly());
+        for (const TMove &move : moves) {
+            SCOPED_TRACE(move.Name);
+            EXPECT_EQ(move.Move(query), move.Lands);
+            ASSERT_EQ(query.at(), move.At);
+            if (move.At < 0) {
+                EXPECT_FALSE(query.isValid());
+                continue;
+            }
+            EXPECT_EQ(query.value(0), QVariant(move.At));
+            EXPECT_TRUE(SameValue(textOf(move.At), query.value(1)));
+            EXPECT_FALSE(query.isNull(1));
+        }
+        EXPECT_FALSE(query.lastError().isValid()) << query.lastError().text().toStdString();
+    }
+}
+
+// Each result of a batch scrolls on its own rows.
+TEST_P(OdbcDriverTest, ScrollableQueryScrollsEachResultOfABatch)
+{
+    QSqlQuery query(FDb);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT 1 AS a UNION ALL SELECT 2 ORDER BY a; SELECT 30 AS b UNION ALL SELECT 40 "
+                                          "UNION ALL SELECT 50 ORDER BY b")))
+        << query.lastError().text().toStdString();
+    ASSERT_TRUE(query.last());
+    EXPECT_EQ(query.value(0), QVariant(2));
+    ASSERT_TRUE(query.nextResult());
+    EXPECT_EQ(query.at(), QSql::BeforeFirstRow);
+    EXPECT_EQ(query.record().fieldName(0), QStringLiteral("b"));
+    ASSERT_TRUE(query.seek(1));
+    EXPECT_EQ(query.value(0), QVariant(40));
+    ASSERT_TRUE(query.last());
+    EXPECT_EQ(query.at(), 2);
+    EXPECT_EQ(query.value(0), QVariant(50));
+    ASSERT_TRUE(query.first());
+    EXPECT_EQ(query.value(0), QVariant(30));
+    EXPECT_FALSE(query.seek(3));
+    EXPECT_FALSE(query.nextResult());
+    EXPECT_FALSE(query.lastError().isValid()) << query.lastError().text().toStdString();
+}
+
+// A QSqlQueryModel, which fetches a scrollable query in blocks and reads it by seeking, shows every
+// row of a table of 1 000 in order, read forwards and backwards.
+TEST_P(OdbcDriverTest, QueryModelShowsEveryRowInOrder)
+{
+    const QString table = NewTable(TColumn::Int);
+    constexpr int Rows = 1000;
+    QStringList values;
+    for (int id = 0; id < Rows; ++id)
+        values << QStringLiteral("(%1, %2)").arg(id).arg(id * 7);
+    ASSERT_TRUE(QSqlQuery(FDb).exec(QStringLiteral("INSERT INTO %1 (id, v) VALUES %2").arg(table, values.join(QLatin1Char(',')))));
+
+    QSqlQueryModel model;
+    model.setQuery(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(table), FDb);
+    ASSERT_FALSE(model.lastError().isValid()) << model.lastError().text().toStdString();
+    while (model.canFetchMore())
+        model.fetchMore();
+    ASSERT_EQ(model.rowCount(), Rows);
+    ASSERT_EQ(model.columnCount(), 2);
+    for (int row = 0; row < Rows; ++row) {
+        ASSERT_EQ(model.data(model.index(row, 0)), QVariant(row));
+        ASSERT_EQ(model.data(model.index(row, 1)), QVariant(row * 7));
+    }
+    for (int row = Rows - 1; row >= 0; --row)
+        ASSERT_EQ(model.data(model.index(row, 0)), QVariant(row));
+    EXPECT_FALSE(model.lastError().isValid()) << model.lastError().text().toStdString();
 }
 
 // ---- failures -------------------------------------------------------------------------------------
