@@ -34,15 +34,16 @@ bool LerSenha(std::string &ALinha, const char *APergunta = "Password: ")
     const bool terminal = isatty(STDIN_FILENO) == 1;
     termios antes{};
     if (terminal) {
-        std::cerr << APergunta << std::flush;
+        // Echo goes off before the question is asked, so that nothing typed after it shows.
         tcgetattr(STDIN_FILENO, &antes);
         termios semEco = antes;
         semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
+        std::cerr << APergunta << std::flush;
     }
     const bool lida = static_cast<bool>(std::getline(std::cin, ALinha));
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
         std::cerr << std::endl;
     }
     if (!ALinha.empty() && ALinha.back() == '\r')

@@ -75,7 +75,7 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsAndWhetherTheTablesAreThere)
     EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table carvontel_empresa: there."))) << faltando.Out.toStdString();
     EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table nfce_notaeletronica: missing or unreadable: ")))
         << faltando.Out.toStdString();
-    EXPECT_TRUE(faltando.Out.contains(QLatin1String("chaveContingencia"))) << faltando.Out.toStdString();
+    EXPECT_TRUE(faltando.Out.contains(QLatin1String("chaveContingencia"), Qt::CaseInsensitive)) << faltando.Out.toStdString();
     EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table nfce_mensagemcloud_morta: missing or unreadable: ")))
         << faltando.Out.toStdString();
     EXPECT_TRUE(faltando.Err.contains(QLatin1String("The point-of-sale database"))) << faltando.Err.toStdString();

@@ -91,8 +91,8 @@ CIPHER_BUILD="$WORK/build-cipher"
 mkdir -p "$CIPHER_BUILD/app"
 ln -s "$PASSWORD_TOOL" "$CIPHER_BUILD/app/Carvontel_NFCe_Premise_Password"
 GOOD_PASSWORD=$(printf 'Carvontel#2026\n' | "$PASSWORD_TOOL")
-# A stored text of Base64 that was never enciphered: it deciphers into control characters.
-CONTROL_PASSWORD=AAAAAAAAAAAAAAAA
+# "senha123" in Base64, never enciphered: it deciphers into control characters.
+CONTROL_PASSWORD=c2VuaGExMjM=
 member_case() { # NAME STATUS TEXT JSON
     printf '%s\n' "$4" >"$WORK/member.json"
     expect "$1" "$2" "$3" -- $NO_DISPLAY BUILD_DIR="$CIPHER_BUILD" "$RUN" --check "$WORK/member.json"
@@ -199,6 +199,32 @@ expect "--try-connection on a broken file" 4 "did you mean \"DatabaseHost\"?" --
     $NO_DISPLAY PATH="$WORK/fake-bin:$PATH" BUILD_DIR="$FAKE_BUILD" "$FAKE_RUN" --try-connection "$WORK/misspelt.json"
 if grep -q tried "$WORK/out"; then
     echo "FAIL --try-connection tried a broken file"; failures=$((failures + 1))
+fi
+
+# ./scripts/encipher-password keeps its build out of sight: standard error is empty and standard
+# output holds the enciphered text alone; a failed build is shown, and nothing is enciphered.
+ENCIPHER_ROOT="$WORK/encipher-root"
+ENCIPHER_BUILD="$WORK/build-encipher"
+mkdir -p "$ENCIPHER_ROOT/scripts" "$ENCIPHER_BUILD/app" "$WORK/noisy-bin"
+cp "$(dirname "$RUN")/encipher-password" "$ENCIPHER_ROOT/scripts/"
+: >"$ENCIPHER_BUILD/build.ninja"
+ln -s "$PASSWORD_TOOL" "$ENCIPHER_BUILD/app/Carvontel_NFCe_Premise_Password"
+printf '#!/bin/sh\necho "[1/1] Linking CXX executable"\necho "ninja: warning" >&2\nexit ${NOISY_STATUS:-0}\n' >"$WORK/noisy-bin/cmake"
+chmod 755 "$WORK/noisy-bin/cmake"
+printf 'Carvontel#2026\n' | env PATH="$WORK/noisy-bin:$PATH" BUILD_DIR="$ENCIPHER_BUILD" \
+    "$ENCIPHER_ROOT/scripts/encipher-password" >"$WORK/out" 2>"$WORK/err"
+if [ $? -ne 0 ] || [ -s "$WORK/err" ] || [ "$(cat "$WORK/out")" != "$GOOD_PASSWORD" ]; then
+    echo "FAIL encipher-password: its build showed, or its output is not the enciphered text alone"
+    cat "$WORK/out" "$WORK/err"; failures=$((failures + 1))
+else
+    echo "ok   encipher-password keeps its build out of sight"
+fi
+printf 'Carvontel#2026\n' | env PATH="$WORK/noisy-bin:$PATH" NOISY_STATUS=1 BUILD_DIR="$ENCIPHER_BUILD" \
+    "$ENCIPHER_ROOT/scripts/encipher-password" >"$WORK/out" 2>"$WORK/err"
+if [ $? -eq 0 ] || [ -s "$WORK/out" ] || ! grep -q "Linking CXX executable" "$WORK/err" || ! grep -q "nothing enciphered" "$WORK/err"; then
+    echo "FAIL encipher-password: a failed build was not shown"; cat "$WORK/out" "$WORK/err"; failures=$((failures + 1))
+else
+    echo "ok   encipher-password shows a failed build"
 fi
 
 # A check neither builds nor copies anything.
