@@ -2,11 +2,19 @@
 // program deciphers them with. The password is read from the terminal without echo, or as one line
 // from standard input when that is not a terminal; the enciphered text goes to standard output.
 // A password the cipher cannot carry is refused on standard error with status 1, nothing printed.
+// At a terminal the password is asked for twice, and two different answers are refused.
+//
+// With --check-stored it judges a stored (enciphered) text instead, read as one line from standard
+// input, with the same cipher the program deciphers it with, and prints one word: "ok" when it
+// deciphers into a password, "not-base64" when it is not Base64 at all, "control" when it
+// deciphers into control characters (text that was never enciphered with this cipher).
 #include "app/NFCeUtil.Components.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
+#include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -21,34 +29,78 @@ void Recusar(const QString &AMotivo)
 }
 
 // One line of standard input, without its line end; the terminal does not echo it.
-bool LerSenha(std::string &ALinha)
+bool LerSenha(std::string &ALinha, const char *APergunta = "Password: ")
 {
     const bool terminal = isatty(STDIN_FILENO) == 1;
     termios antes{};
     if (terminal) {
-        std::cerr << "Password: " << std::flush;
+        // Echo goes off before the question is asked, so that nothing typed after it shows.
         tcgetattr(STDIN_FILENO, &antes);
         termios semEco = antes;
         semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
+        std::cerr << APergunta << std::flush;
     }
     const bool lida = static_cast<bool>(std::getline(std::cin, ALinha));
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
         std::cerr << std::endl;
     }
     if (!ALinha.empty() && ALinha.back() == '\r')
         ALinha.pop_back();
     return lida || !ALinha.empty();
 }
+
+// Standard Base64 with its padding, as the cipher writes it.
+bool EhBase64(const QString &AValue)
+{
+    static const QRegularExpression base64(
+        QStringLiteral("\\A(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\\z"));
+    return !AValue.isEmpty() && base64.match(AValue).hasMatch();
+}
+
+int JulgarGuardada()
+{
+    std::string linha;
+    LerSenha(linha);
+    const QString guardada = QString::fromUtf8(linha);
+    if (!EhBase64(guardada)) {
+        std::cout << "not-base64" << std::endl;
+        return 0;
+    }
+    try {
+        const QString senha = TNFCeUtilComponents::New()->Crypto()->Decrypt(guardada);
+        const bool controle = std::any_of(senha.cbegin(), senha.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+        std::cout << (controle ? "control" : "ok") << std::endl;
+    } catch (const Exception &e) {
+        Recusar(e.Message());
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--check-stored")
+        return JulgarGuardada();
+    if (argc > 1) {
+        Recusar(QStringLiteral("usage: encipher-password (the password on the terminal or on standard input)"));
+        return 2;
+    }
     std::string linha;
     if (!LerSenha(linha)) {
         Recusar(QStringLiteral("no password given"));
         return 1;
+    }
+    if (isatty(STDIN_FILENO) == 1) {
+        std::string repetida;
+        if (!LerSenha(repetida, "Password again: ") || repetida != linha) {
+            Recusar(QStringLiteral("the two passwords differ: nothing enciphered"));
+            return 1;
+        }
     }
     const QString senha = QString::fromUtf8(linha);
     if (senha.isEmpty()) {

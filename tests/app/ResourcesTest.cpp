@@ -255,3 +255,52 @@ TEST(NFCeUtilResourcesTest, TheSettingsCheckJudgesAFileAsTheProgramReadsIt)
         }
     }
 }
+
+// What the settings check says a member becomes is what the program makes of it: each file is read
+// by the program (from a program folder of its own) and judged by the check, side by side.
+TEST(NFCeUtilResourcesTest, TheSettingsCheckSaysWhatTheProgramMakesOfEachMember)
+{
+    struct TCase
+    {
+        const char *Content;
+        const char *Member; // the program's property
+        QVariant Value;     // what the program holds in it
+        int Status;         // the check's status
+        const char *Says;   // what the check's message holds; empty: no message
+    };
+    const TCase cases[] = {
+        {R"({"DatabaseHots": "sql01"})", "DatabaseHost", QStringLiteral("localhost"), 4,
+         R"(did you mean "DatabaseHost"? The program ignores it, so DatabaseHost stays at its default, "localhost")"},
+        {R"({"databasealias": "PDV"})", "DatabaseAlias", QStringLiteral("CARVONTEL_PRATO"), 4, R"(did you mean "DatabaseAlias"?)"},
+        {R"({"DatabaseAlias": "PDV1", "DatabaseAlias": "PDV2"})", "DatabaseAlias", QStringLiteral("PDV2"), 4,
+         R"(the program takes the last one, "PDV2")"},
+        {R"({"DatabaseAlias": "PDV1", "DatabaseAlias": ""})", "DatabaseAlias", QStringLiteral("CARVONTEL_PRATO"), 4,
+         R"(the program takes the last one, its default, "CARVONTEL_PRATO")"},
+        {R"({"ProxyPort": 8080, "ProxyPort": 0})", "ProxyPort", 0, 4, "the program takes the last one, its default, 0"},
+        {R"({"ProxyPort": "8080x"})", "ProxyPort", 0, 4, R"(not "8080x": the program reads it as 0)"},
+        {R"({"ProxyPort": 80.5})", "ProxyPort", 0, 4, "not 80.5: the program reads it as 0"},
+        {R"({"ProxyPort": "8080"})", "ProxyPort", 8080, 0, ""},
+        {R"({"ProxyPort": 1e3})", "ProxyPort", 1000, 0, ""},
+        {R"({"DatabaseHost": null})", "DatabaseHost", QStringLiteral("localhost"), 0, "DatabaseHost is null: the program skips it"},
+        {R"({"DatabaseHost": "sql01", "DatabasePort": 1435})", "DatabaseHost", QStringLiteral("sql01"), 4,
+         R"(the port goes in DatabaseHost, as "sql01,1435")"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Content);
+        TProgramFolder folder;
+        folder.WriteSettings(c.Content);
+        const TNFCeUtilResources &settings = TNFCeUtilResources::GetInstance();
+        const int index = TNFCeUtilResources::staticMetaObject.indexOfProperty(c.Member);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(TNFCeUtilResources::staticMetaObject.property(index).readOnGadget(&settings), c.Value);
+        QProcess check;
+        check.start(QStringLiteral("perl"), {QStringLiteral(NFCEUTIL_CHECK_SETTINGS), folder.Path() + QStringLiteral("Carvontel_NFCe_Premise.json")});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const QString message = QString::fromUtf8(check.readAllStandardError());
+        EXPECT_EQ(check.exitCode(), c.Status) << message.toStdString();
+        if (*c.Says == '\0')
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        else
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.Says))) << message.toStdString();
+    }
+}

@@ -1,0 +1,113 @@
+// Tries the settings' database connection without the window: reads the settings file as the
+// program does, opens the connection through the program's own connection component (the same
+// driver, server, database, user and deciphered password), says where it connects, and whether
+// the four point-of-sale tables the utility works on are there with the columns it reads.
+//
+// Usage: Carvontel_NFCe_Premise_TryConnection [settings.json]
+//   Without a file, the settings file next to this program (where the utility reads its own).
+// Status: 0 connected and every table there; 1 the settings or the connection failed (the reason
+// on standard error); 2 connected, but a table or a column is missing or cannot be read.
+#include "app/NFCeUtil.Components.h"
+#include "app/NFCeUtil.Resources.h"
+#include "db/OPXConn.DataSet.h"
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+struct TTabela
+{
+    const char *Nome;
+    const char *Colunas;
+};
+
+// The tables and the columns the utility reads and writes in them.
+const TTabela Tabelas[] = {
+    {"carvontel_empresa", "id, nome, nomeFantasia, numDocumento, inscricaoEstadual, UF, CscHomId, CscHomCodigo, "
+                          "CscProdId, CscProdCodigo, CertificadoSenha"},
+    {"nfce_notaeletronica", "idEmpresa, rp, serie, numeroNota, dataEmissao, valorTotal, chaveEletronica, situacao, "
+                            "ambiente, chaveContingencia, pathXml, pathXmlEnvio"},
+    {"nfce_notaeletronica_content", "idEmpresa, chaveEletronica, xmlContent64"},
+    {"nfce_mensagemcloud_morta", "IdEmpresa, Mensagem"},
+};
+
+QString Linha(QString AText)
+{
+    return AText.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void Escrever(const QString &AText)
+{
+    std::cout << AText.toStdString() << std::endl;
+}
+
+void Falhar(const QString &AText)
+{
+    std::cerr << "try-connection: " << Linha(AText).toStdString() << std::endl;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList argumentos = application.arguments().mid(1);
+    if (argumentos.size() > 1 || (argumentos.size() == 1 && argumentos[0].startsWith(QLatin1Char('-')))) {
+        Falhar(QStringLiteral("usage: Carvontel_NFCe_Premise_TryConnection [settings.json]"));
+        return 1;
+    }
+    // A file given elsewhere is read from a folder of its own under the name the program reads,
+    // so that it goes through exactly the program's reading.
+    QTemporaryDir pasta;
+    QString arquivo = TNFCeUtilResources::ArquivoConfiguracao();
+    if (!argumentos.isEmpty()) {
+        arquivo = QFileInfo(argumentos[0]).absoluteFilePath();
+        const QString copia = pasta.filePath(QStringLiteral("Carvontel_NFCe_Premise.json"));
+        if (!pasta.isValid() || !QFile::copy(arquivo, copia)) {
+            Falhar(QStringLiteral("settings file %1 cannot be read").arg(arquivo));
+            return 1;
+        }
+        SetAppPath(pasta.path());
+    }
+    Escrever(QStringLiteral("Settings: %1").arg(arquivo));
+    try {
+        const TNFCeUtilResources &settings = TNFCeUtilResources::GetInstance();
+        Escrever(QStringLiteral("Connecting to SQL Server \"%1\", database \"%2\", as user \"%3\" ...")
+                     .arg(settings.DatabaseHost, settings.DatabaseAlias, settings.DatabaseUsername));
+    } catch (const Exception &e) {
+        Falhar(QStringLiteral("the settings file cannot be read: %1").arg(e.Message()));
+        return 1;
+    }
+    const std::shared_ptr<INFCeUtilComponents> componentes = TNFCeUtilComponents::New();
+    try {
+        componentes->Connection()->Connection();
+    } catch (const Exception &e) {
+        Falhar(QStringLiteral("could not connect: %1").arg(e.Message()));
+        return 1;
+    }
+    Escrever(QStringLiteral("Connected."));
+    int status = 0;
+    for (const TTabela &tabela : Tabelas) {
+        const QString nome = QString::fromLatin1(tabela.Nome);
+        try {
+            componentes->Connection()
+                ->Query()
+                ->SQL(QStringLiteral("select top 0 %1 from %2").arg(QString::fromLatin1(tabela.Colunas), nome))
+                ->OpenDataSet();
+            Escrever(QStringLiteral("Table %1: there.").arg(nome));
+        } catch (const Exception &e) {
+            Escrever(QStringLiteral("Table %1: missing or unreadable: %2").arg(nome, Linha(e.Message())));
+            status = 2;
+        }
+    }
+    if (status != 0)
+        Falhar(QStringLiteral("connected, but the utility cannot work on this database: see README.md, "
+                              "\"The point-of-sale database\""));
+    return status;
+}

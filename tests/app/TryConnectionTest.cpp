@@ -1,0 +1,90 @@
+// The settings' database connection tried without the window, as an installer runs it on a
+// settings file: against a point-of-sale database of its own on the SQL Server stand-in.
+#include "AppTestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TTentativa
+{
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+TTentativa Tentar(const QByteArray &ASettings)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mine.json"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ASettings);
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral(NFCEUTIL_TRY_CONNECTION), {path});
+    TTentativa tentativa;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the connection try did not end by itself";
+        return tentativa;
+    }
+    tentativa.Status = process.exitCode();
+    tentativa.Out = QString::fromUtf8(process.readAllStandardOutput());
+    tentativa.Err = QString::fromUtf8(process.readAllStandardError());
+    return tentativa;
+}
+
+QByteArray Settings(const QString &ADatabase, const QString &APassword)
+{
+    return QStringLiteral(R"({"DatabaseHost": "%1,%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4", "DatabasePassword": "%5"})")
+        .arg(MssqlTestServer::Host())
+        .arg(MssqlTestServer::Port())
+        .arg(ADatabase, MssqlTestServer::User(), QString::fromUtf8(Enciphered(APassword)))
+        .toUtf8();
+}
+
+const char *const Tabelas[] = {"carvontel_empresa", "nfce_notaeletronica", "nfce_notaeletronica_content",
+                               "nfce_mensagemcloud_morta"};
+} // namespace
+
+TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsAndWhetherTheTablesAreThere)
+{
+    TPontoDeVendaDatabase database;
+    database.Connect();
+    const QString onde = QStringLiteral("Connecting to SQL Server \"%1,%2\", database \"%3\", as user \"%4\"")
+                             .arg(MssqlTestServer::Host())
+                             .arg(MssqlTestServer::Port())
+                             .arg(database.Name(), MssqlTestServer::User());
+
+    const TTentativa todas = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
+    EXPECT_EQ(todas.Status, 0) << todas.Err.toStdString();
+    EXPECT_TRUE(todas.Out.contains(onde)) << todas.Out.toStdString();
+    EXPECT_TRUE(todas.Out.contains(QLatin1String("Connected."))) << todas.Out.toStdString();
+    for (const char *tabela : Tabelas)
+        EXPECT_TRUE(todas.Out.contains(QStringLiteral("Table %1: there.").arg(QLatin1String(tabela)))) << todas.Out.toStdString();
+
+    // A table without a column the utility reads, and a table that is not there.
+    database.Exec(QStringLiteral("alter table nfce_notaeletronica drop column chaveContingencia"));
+    database.Exec(QStringLiteral("drop table nfce_mensagemcloud_morta"));
+    const TTentativa faltando = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
+    EXPECT_EQ(faltando.Status, 2) << faltando.Err.toStdString();
+    EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table carvontel_empresa: there."))) << faltando.Out.toStdString();
+    EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table nfce_notaeletronica: missing or unreadable: ")))
+        << faltando.Out.toStdString();
+    EXPECT_TRUE(faltando.Out.contains(QLatin1String("chaveContingencia"), Qt::CaseInsensitive)) << faltando.Out.toStdString();
+    EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table nfce_mensagemcloud_morta: missing or unreadable: ")))
+        << faltando.Out.toStdString();
+    EXPECT_TRUE(faltando.Err.contains(QLatin1String("The point-of-sale database"))) << faltando.Err.toStdString();
+
+    // A wrong password: where it tried, and the server's refusal.
+    const TTentativa errada = Tentar(Settings(database.Name(), QStringLiteral("errada")));
+    EXPECT_EQ(errada.Status, 1);
+    EXPECT_TRUE(errada.Out.contains(onde)) << errada.Out.toStdString();
+    EXPECT_FALSE(errada.Out.contains(QLatin1String("Connected."))) << errada.Out.toStdString();
+    EXPECT_TRUE(errada.Err.startsWith(QLatin1String("try-connection: could not connect: "))) << errada.Err.toStdString();
+    EXPECT_TRUE(errada.Err.contains(QLatin1String("Login failed for user 'sa'."))) << errada.Err.toStdString();
+}
