@@ -454,14 +454,13 @@ TEST_P(OdbcDriverTest, DateTimesTravelAsWrittenWhereTheLocalZoneSkipsOrRepeatsTh
 }
 
 // A date-time that names an instant, by an explicit offset or by a named zone, keeps that instant
-// in a datetimeoffset column, as a parameter and as a literal of Qt's statement builders alike;
-// whatever the zone of the machine, and in zones whose offset is not a whole number of hours, east
+// in a datetimeoffset column, as a parameter and as a literal of Qt's statement builders alike, in
+// whatever zone the suite runs; zones whose offset is not a whole number of hours included, east
 // and west of UTC.
 TEST_P(OdbcDriverTest, DateTimesOfAnOffsetOrAZoneKeepTheirInstant)
 {
     if (GetParam().Dbms != QSqlDriver::MSSqlServer)
         GTEST_SKIP() << "datetimeoffset is SQL Server's";
-    const ScopedTimeZone zone("America/Sao_Paulo");
     const QTime time(3, 4, 5, 678);
     const QDateTime instants[] = {
         QDateTime(QDate(2024, 1, 2), time, Qt::OffsetFromUTC, -3 * 3600),
