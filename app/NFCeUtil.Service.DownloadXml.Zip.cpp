@@ -131,6 +131,14 @@ void TNFCeUtilServiceDownloadXmlZip::Fechar()
     zipFile zip = FZip;
     FZip = nullptr;
     Verificar(zipClose(zip, nullptr), QString());
+    // QSaveFile's commit writes out what it still buffers without looking at how that went: a
+    // file-size limit reached by the archive's last bytes (EFBIG: RLIMIT_FSIZE, a FAT32 stick's
+    // 4 GB) would leave the file cut short and still put it in place of the target. So the last
+    // bytes go out here, and the file takes the name only once every byte reached it.
+    if (!FArquivo.flush()) {
+        Falhou();
+        throw ErroArquivo();
+    }
     if (!FArquivo.commit())
         throw ErroArquivo();
 }
@@ -163,12 +171,18 @@ uLong TNFCeUtilServiceDownloadXmlZip::Gravar(voidpf, voidpf AStream, const void 
     if (zip.FDescartando || zip.FFalhaRetorno)
         return 0;
     try {
-        const qint64 gravados = zip.FArquivo.write(static_cast<const char *>(ABuffer), static_cast<qint64>(ASize));
-        if (gravados != static_cast<qint64>(ASize)) {
-            zip.Falhou();
-            return 0;
+        const auto *dados = static_cast<const char *>(ABuffer);
+        const auto tamanho = static_cast<qint64>(ASize);
+        // A write cut short is tried again with the rest: it goes through, or fails with its reason.
+        for (qint64 gravados = 0; gravados < tamanho;) {
+            const qint64 parte = zip.FArquivo.write(dados + gravados, tamanho - gravados);
+            if (parte <= 0) {
+                zip.Falhou();
+                return 0;
+            }
+            gravados += parte;
         }
-        return static_cast<uLong>(gravados);
+        return ASize;
     } catch (...) {
         zip.FFalhaRetorno = std::current_exception();
         return 0;
@@ -210,8 +224,12 @@ long TNFCeUtilServiceDownloadXmlZip::Posicionar(voidpf, voidpf AStream, ZPOS64_T
 
 void TNFCeUtilServiceDownloadXmlZip::Falhou()
 {
-    if (FErroArquivo.isEmpty())
-        FErroArquivo = FArquivo.errorString();
+    if (!FErroArquivo.isEmpty())
+        return;
+    // A buffer written out only in part tells no reason; writing out the rest, which gets nothing
+    // through, does ("File too large", "No space left on device").
+    FArquivo.flush();
+    FErroArquivo = FArquivo.errorString();
 }
 
 EFCreateError TNFCeUtilServiceDownloadXmlZip::ErroArquivo() const

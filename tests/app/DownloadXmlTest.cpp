@@ -384,34 +384,111 @@ TEST_F(NFCeUtilDownloadXmlTest, AFailureBeforeTheLastStepLeavesTheFileUntouched)
     EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")}) << "no half-written archive left beside it";
 }
 
-TEST_F(NFCeUtilDownloadXmlTest, AFileThatFailsWhileTheArchiveGrowsLeavesTheTargetUntouched)
+// A file-size limit of this process (RLIMIT_FSIZE) for as long as it lives, its signal ignored so
+// that a write past it fails with EFBIG, as a write past a FAT32 stick's 4 GB does.
+class TLimiteDeArquivo
 {
-    // XML that does not deflate much, far more than the files of this process may hold.
+public:
+    explicit TLimiteDeArquivo(rlim_t ABytes)
+    {
+        FAtivo = getrlimit(RLIMIT_FSIZE, &FAntes) == 0;
+        rlimit limite = FAntes;
+        limite.rlim_cur = ABytes;
+        FSinal = std::signal(SIGXFSZ, SIG_IGN);
+        FAtivo = FAtivo && setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    }
+    ~TLimiteDeArquivo()
+    {
+        setrlimit(RLIMIT_FSIZE, &FAntes);
+        std::signal(SIGXFSZ, FSinal);
+    }
+    TLimiteDeArquivo(const TLimiteDeArquivo &) = delete;
+    TLimiteDeArquivo &operator=(const TLimiteDeArquivo &) = delete;
+
+    bool Ativo() const { return FAtivo; }
+
+private:
+    rlimit FAntes{};
+    void (*FSinal)(int) = SIG_DFL;
+    bool FAtivo = false;
+};
+
+// The file may hold fewer bytes than the archive: cut in the middle of the entries, or only by its
+// last byte, which goes out when the archive is put in place. Either way the run fails with the
+// file's own reason, and the target keeps what it held before, or stays absent; nothing is left
+// beside it.
+TEST_F(NFCeUtilDownloadXmlTest, AFileCutShortNeverTakesTheTargetsName)
+{
+    // XML that does not deflate much.
     for (int numero = 1; numero <= 4; ++numero) {
         QByteArray xml(200000, '\0');
         for (char &c : xml)
             c = static_cast<char>('a' + QRandomGenerator::global()->bounded(26));
         Conteudo(Nota({.Numero = numero}), "<x>" + xml + "</x>");
     }
-    Gravar(FArquivo, "old");
-    rlimit antes{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
-    rlimit limite = antes;
-    limite.rlim_cur = 100000;
-    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const QString inteiro = FPasta.Path() + QStringLiteral("inteiro.zip");
+    FDownload->FileName(inteiro)->Executar();
+    const qint64 tamanho = QFileInfo(inteiro).size();
+    ASSERT_GT(tamanho, 400000);
+    FDownload->FileName(FArquivo);
+
+    const struct
+    {
+        const char *Corte;
+        qint64 Limite;
+        bool Existia;
+    } casos[] = {
+        {"in the middle", tamanho / 2, true},
+        {"in the middle", tamanho / 2, false},
+        {"at the last byte", tamanho - 1, true},
+        {"at the last byte", tamanho - 1, false},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(std::string(caso.Corte) + (caso.Existia ? ", over an existing file" : ", no file before"));
+        QFile::remove(FArquivo);
+        if (caso.Existia)
+            Gravar(FArquivo, "old");
+        {
+            const TLimiteDeArquivo limite(static_cast<rlim_t>(caso.Limite));
+            ASSERT_TRUE(limite.Ativo());
+            try {
+                FDownload->Executar();
+                ADD_FAILURE() << "no exception; the file holds " << QFileInfo(FArquivo).size() << " of " << tamanho << " bytes";
+            } catch (const EFCreateError &e) {
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(FArquivo)))
+                    << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("File too large"))) << e.Message().toStdString();
+            }
+        }
+        if (caso.Existia) {
+            EXPECT_EQ(Ler(FArquivo), "old");
+            EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(FArquivo));
+            EXPECT_EQ(Saida(), QStringList());
+        }
+    }
+}
+
+// The archive is complete, but its name cannot be given to it: a folder took that name while the
+// download ran (the log lets the window work meanwhile). The run fails; the folder keeps what it
+// holds and no file is left beside it.
+TEST_F(NFCeUtilDownloadXmlTest, ANameTakenByAFolderMeanwhileIsAnError)
+{
+    Conteudo(Nota({.Numero = 1}), "<a/>");
+    FComponents->Log()->OnLog([&](const QString &ALine) {
+        FLog << ALine;
+        if (ALine.startsWith(QStringLiteral("Salvando arquivo em ")))
+            Gravar(FArquivo + QStringLiteral("/dentro.txt"), "dentro");
+    });
     try {
         FDownload->Executar();
         ADD_FAILURE() << "no exception";
     } catch (const EFCreateError &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(FArquivo))) << e.Message().toStdString();
     }
-    setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, sinal);
-
-    EXPECT_EQ(Ler(FArquivo), "old");
-    EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
-    EXPECT_FALSE(FLog.contains(QStringLiteral("Salvando arquivo em %1").arg(FArquivo)));
+    EXPECT_EQ(Ler(FArquivo + QStringLiteral("/dentro.txt")), "dentro");
+    EXPECT_EQ(Saida(), QStringList());
 }
 
 TEST_F(NFCeUtilDownloadXmlTest, AFileThatCannotBeWrittenIsAnError)

@@ -114,6 +114,41 @@ TEST_F(NFCeUtilImportarNotasZeqNotaTest, ANoteWithoutDeadLetterRunsTheObserverQu
     EXPECT_EQ(MensagensMortas(), 1);
 }
 
+// The point of sale may have written a note's dead letter under the key of its contingency issue:
+// the letter holds the note's contingency key and another note key. It goes with the note all the
+// same, and with it only the company's own letter of that contingency key.
+TEST_F(NFCeUtilImportarNotasZeqNotaTest, ADeadLetterFoundByTheContingencyKeyAloneGoesWithTheNote)
+{
+    Empresa();
+    const QString chave = Nota({.Numero = 1});
+    Conteudo(chave, SefazTestNFCe().toUtf8());
+    const QString contingencia = QStringLiteral("CONT1");
+    const auto carta = [&](const QString &AEmpresa) {
+        const QJsonObject mensagem{{QStringLiteral("idEmpresa"), AEmpresa},
+                                   {QStringLiteral("RP"), QStringLiteral("RP1")},
+                                   {QStringLiteral("chaveEletronica"), Chave(7)},
+                                   {QStringLiteral("chaveContingencia"), contingencia},
+                                   {QStringLiteral("ambiente"), QStringLiteral("taHomologacao")}};
+        FDatabase.Exec(QStringLiteral("insert into nfce_mensagemcloud_morta (IdEmpresa, Mensagem) values (%1, %2)")
+                           .arg(Sql(AEmpresa), Sql(QString::fromUtf8(QJsonDocument(mensagem).toJson(QJsonDocument::Compact)))));
+    };
+    carta(kEmpresa);
+    carta(QStringLiteral("outra"));
+
+    FServico->Integrar();
+
+    EXPECT_EQ(FLog.mid(FLog.size() - 3),
+              (QStringList{
+                  QStringLiteral("Executando Observer TNFCeUtilServiceImportarNotasZeqNotaObserverRemoverFilaMorta."),
+                  QStringLiteral("Mensagem morta da nota %1 removida de nfce_mensagemcloud_morta.").arg(chave),
+                  QStringLiteral("Processamento concluído."),
+              }))
+        << FLog.join(QLatin1Char('\n')).toStdString();
+    auto restantes = FDatabase.Open(QStringLiteral("select IdEmpresa from nfce_mensagemcloud_morta"));
+    ASSERT_EQ(restantes->RecordCount(), 1);
+    EXPECT_EQ(restantes->FieldByName(QStringLiteral("IdEmpresa")).AsString(), QStringLiteral("outra"));
+}
+
 TEST_F(NFCeUtilImportarNotasZeqNotaTest, SefazWithoutAuthorisationFailsTheNoteAndLeavesTheContent)
 {
     Empresa();

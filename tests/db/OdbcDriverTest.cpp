@@ -16,6 +16,7 @@
 #include <QSqlResult>
 #include <QRegularExpression>
 #include <QTime>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
@@ -401,8 +402,7 @@ TEST_P(OdbcDriverTest, ValuesComeBackAsWritten)
 
 // Zone-less date-times go both ways as written in the field's zone: a QDateTime made as Qt makes
 // one (local), also of a time that São Paulo skipped (Qt calls it invalid) or showed twice, and
-// one held in UTC, as the layer hands them over. One that carries an offset keeps its instant in a
-// datetimeoffset column.
+// one held in UTC, as the layer hands them over.
 TEST_P(OdbcDriverTest, DateTimesTravelAsWrittenWhereTheLocalZoneSkipsOrRepeatsThem)
 {
     const ScopedTimeZone zone("America/Sao_Paulo");
@@ -451,33 +451,61 @@ TEST_P(OdbcDriverTest, DateTimesTravelAsWrittenWhereTheLocalZoneSkipsOrRepeatsTh
     EXPECT_EQ(find.value(0).toInt(), 1);
     EXPECT_FALSE(find.next());
     find.finish();
+}
 
+// A date-time that names an instant, by an explicit offset or by a named zone, keeps that instant
+// in a datetimeoffset column, as a parameter and as a literal of Qt's statement builders alike, in
+// whatever zone the suite runs; zones whose offset is not a whole number of hours included, east
+// and west of UTC.
+TEST_P(OdbcDriverTest, DateTimesOfAnOffsetOrAZoneKeepTheirInstant)
+{
     if (GetParam().Dbms != QSqlDriver::MSSqlServer)
-        return;
+        GTEST_SKIP() << "datetimeoffset is SQL Server's";
+    const QTime time(3, 4, 5, 678);
+    const QDateTime instants[] = {
+        QDateTime(QDate(2024, 1, 2), time, Qt::OffsetFromUTC, -3 * 3600),
+        QDateTime(QDate(2024, 1, 2), time, QTimeZone("America/Sao_Paulo")),
+        QDateTime(QDate(2018, 12, 1), time, QTimeZone("America/Sao_Paulo")), // summer time, -02:00
+        QDateTime(QDate(2024, 1, 2), time, QTimeZone("Asia/Kathmandu")),    // +05:45
+        QDateTime(QDate(2024, 1, 2), time, QTimeZone("America/St_Johns")),  // -03:30
+        QDateTime(QDate(2024, 7, 2), time, QTimeZone("Asia/Tokyo")),
+    };
+    const QString table = NewTable(TColumn::TimeStamp);
     QSqlQuery offsets(FDb);
     ASSERT_TRUE(offsets.exec(QStringLiteral("DROP TABLE ") + table));
     ASSERT_TRUE(offsets.exec(QStringLiteral("CREATE TABLE %1 (id integer, v datetimeoffset(3))").arg(table)))
         << offsets.lastError().text().toStdString();
-    const QDateTime instant(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::OffsetFromUTC, -3 * 3600);
-    ASSERT_TRUE(offsets.prepare(QStringLiteral("INSERT INTO %1 (id, v) VALUES (?, ?)").arg(table)));
-    offsets.addBindValue(1);
-    offsets.addBindValue(instant);
-    ASSERT_TRUE(offsets.exec()) << offsets.lastError().text().toStdString();
-    // The same instant as a literal, as Qt's statement builders write values.
-    QSqlField field(QString(), QMetaType::fromType<QDateTime>());
-    field.setValue(instant);
-    ASSERT_TRUE(offsets.exec(QStringLiteral("INSERT INTO %1 (id, v) VALUES (2, %2)").arg(table, FDb.driver()->formatValue(field))))
-        << offsets.lastError().text().toStdString();
+    const int count = int(std::size(instants));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(instants[i].isValid()) << i;
+        ASSERT_TRUE(offsets.prepare(QStringLiteral("INSERT INTO %1 (id, v) VALUES (?, ?)").arg(table)));
+        offsets.addBindValue(i);
+        offsets.addBindValue(instants[i]);
+        ASSERT_TRUE(offsets.exec()) << i << ": " << offsets.lastError().text().toStdString();
+        QSqlField field(QString(), QMetaType::fromType<QDateTime>());
+        field.setValue(instants[i]);
+        ASSERT_TRUE(offsets.exec(QStringLiteral("INSERT INTO %1 (id, v) VALUES (%2, %3)")
+                                     .arg(table)
+                                     .arg(count + i)
+                                     .arg(FDb.driver()->formatValue(field))))
+            << i << ": " << offsets.lastError().text().toStdString();
+    }
     ASSERT_TRUE(offsets.exec(QStringLiteral("SELECT id, v FROM %1 ORDER BY id").arg(table)));
     int rows = 0;
     while (offsets.next()) {
         ++rows;
+        const int id = offsets.value(0).toInt();
+        ASSERT_LT(id, 2 * count);
+        const QDateTime &written = instants[id % count];
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(id < count ? QStringLiteral("parameter") : QStringLiteral("literal"))
+                         .arg(written.toString(Qt::ISODateWithMs), written.timeZoneAbbreviation())
+                         .toStdString());
         const QDateTime v = offsets.value(1).toDateTime();
-        EXPECT_TRUE(v.isValid()) << rows;
-        EXPECT_EQ(v.toMSecsSinceEpoch(), instant.toMSecsSinceEpoch())
-            << rows << ": read " << v.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_TRUE(v.isValid());
+        EXPECT_EQ(v.toMSecsSinceEpoch(), written.toMSecsSinceEpoch()) << "read " << v.toString(Qt::ISODateWithMs).toStdString();
     }
-    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(rows, 2 * count);
 }
 
 // A parameter compared with a column is the value itself: text, integers and dates select the

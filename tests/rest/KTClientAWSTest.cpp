@@ -40,32 +40,71 @@ protected:
     void TearDown() override { SetNowFunction({}); }
 };
 
-// The published cases: request in; canonical request, string to sign and signature out.
-TEST_P(KTClientAWSPublished, SignsAsPublished)
+class KTClientAWSPublishedBody : public ::testing::Test
 {
-    const QString name = QString::fromLatin1(GetParam());
-    const QJsonObject context = QJsonDocument::fromJson(ReadCaseFile(name, "context.json")).object();
+protected:
+    void TearDown() override { SetNowFunction({}); }
+};
+
+// A published case's request: its verb, host, target and body.
+struct TPublishedRequest
+{
+    QByteArray Verb;
+    QByteArray Host;
+    QByteArray Target;
+    QByteArray Body;
+};
+
+TPublishedRequest ReadPublishedRequest(const QString &ACase)
+{
+    const QByteArray text = ReadCaseFile(ACase, "request.txt");
+    const qsizetype blank = text.indexOf("\n\n");
+    const QList<QByteArray> lines = text.left(blank < 0 ? text.size() : blank).split('\n');
+    TPublishedRequest request;
+    const QList<QByteArray> requestLine = lines[0].split(' ');
+    request.Verb = requestLine[0];
+    request.Target = requestLine[1];
+    for (const QByteArray &line : lines.mid(1))
+        if (line.left(line.indexOf(':')).trimmed().toLower() == "host")
+            request.Host = line.mid(line.indexOf(':') + 1).trimmed();
+    if (blank >= 0)
+        request.Body = text.mid(blank + 2);
+    return request;
+}
+
+// A signer given a published case as the request's send gives it: address, verb, query and body.
+std::shared_ptr<TKTClientCoreRequestAuthAWS> SignPublished(const QString &ACase)
+{
+    const QJsonObject context = QJsonDocument::fromJson(ReadCaseFile(ACase, "context.json")).object();
     const QJsonObject credentials = context.value(QStringLiteral("credentials")).toObject();
     const QDateTime time = QDateTime::fromString(context.value(QStringLiteral("timestamp")).toString(), Qt::ISODate);
     // The local clock reads the published instant in the suite's zone; the signer moves it back.
     SetNowFunction([time] { return FromQDateTime(time.toLocalTime()); });
 
-    const QList<QByteArray> request = ReadCaseFile(name, "request.txt").split('\n');
-    const QList<QByteArray> requestLine = request[0].split(' ');
-    const QByteArray host = request[1].mid(request[1].indexOf(':') + 1).trimmed();
-    const QByteArray target = requestLine[1];
+    const TPublishedRequest request = ReadPublishedRequest(ACase);
     const auto signer = NewSigner();
     signer->AccessKey(credentials.value(QStringLiteral("access_key_id")).toString())
         ->SecretKey(credentials.value(QStringLiteral("secret_access_key")).toString())
         ->Region(context.value(QStringLiteral("region")).toString())
         ->Service(context.value(QStringLiteral("service")).toString())
-        ->HTTPVerb(QString::fromLatin1(requestLine[0]).toLower())
-        ->Host(QStringLiteral("https://") + QString::fromLatin1(host + target));
-    const qsizetype question = target.indexOf('?');
+        ->HTTPVerb(QString::fromLatin1(request.Verb).toLower())
+        ->Host(QStringLiteral("https://") + QString::fromLatin1(request.Host + request.Target));
+    const qsizetype question = request.Target.indexOf('?');
     if (question >= 0)
-        for (const QByteArray &pair : target.mid(question + 1).split('&'))
+        for (const QByteArray &pair : request.Target.mid(question + 1).split('&'))
             signer->AddQuery(QString::fromLatin1(pair.left(pair.indexOf('='))), QString::fromLatin1(pair.mid(pair.indexOf('=') + 1)));
-    signer->Apply();
+    QBuffer body;
+    body.setData(request.Body);
+    body.open(QIODevice::ReadOnly);
+    signer->Payload(&body)->Apply();
+    return signer;
+}
+
+// The published cases: request in; canonical request, string to sign and signature out.
+TEST_P(KTClientAWSPublished, SignsAsPublished)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const auto signer = SignPublished(name);
 
     EXPECT_EQ(signer->CanonicalRequest().toUtf8(), ReadCaseFile(name, "header-canonical-request.txt"));
     EXPECT_EQ(signer->StringToSign().toUtf8(), ReadCaseFile(name, "header-string-to-sign.txt"));
@@ -73,6 +112,33 @@ TEST_P(KTClientAWSPublished, SignsAsPublished)
     const QByteArray signedRequest = ReadCaseFile(name, "header-signed-request.txt");
     EXPECT_TRUE(signedRequest.contains("\nAuthorization:" + signer->Authorization().toUtf8() + "\n"));
     EXPECT_TRUE(signedRequest.contains("\nX-Amz-Date:" + signer->AmzDate().toUtf8() + "\n"));
+}
+
+// The published case with a body: its canonical request ends with the body's SHA-256, as the
+// published one does. That case also signs its content headers, which this signer never signs, so
+// its other lines are the published ones for the method, path, query, host and date.
+TEST_F(KTClientAWSPublishedBody, SignsTheBodyOfThePublishedPost)
+{
+    const QString name = QStringLiteral("post-x-www-form-urlencoded");
+    ASSERT_EQ(ReadPublishedRequest(name).Body, "Param1=value1");
+    const auto signer = SignPublished(name);
+
+    const QList<QByteArray> published = ReadCaseFile(name, "header-canonical-request.txt").split('\n');
+    QByteArray host, date;
+    for (const QByteArray &line : published) {
+        if (line.startsWith("host:"))
+            host = line;
+        if (line.startsWith("x-amz-date:"))
+            date = line;
+    }
+    const QByteArray expected = published[0] + '\n' + published[1] + '\n' + published[2] + '\n' + host + '\n' + date
+                                + "\n\nhost;x-amz-date\n" + published.last();
+    EXPECT_EQ(signer->CanonicalRequest().toUtf8(), expected);
+    EXPECT_EQ(published.last(), "9095672bbd1f56dfc5b65f3e153adc8731a4a654192329106275f4c7b24d0b6e");
+    EXPECT_TRUE(ReadCaseFile(name, "header-signed-request.txt").contains("\nx-amz-content-sha256:" + published.last() + "\n"));
+    EXPECT_TRUE(signer->StringToSign().startsWith(QStringLiteral("AWS4-HMAC-SHA256\n20150830T123600Z\n20150830/us-east-1/service/aws4_request\n")));
+    EXPECT_TRUE(signer->Authorization().startsWith(
+        QStringLiteral("AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20150830/us-east-1/service/aws4_request, SignedHeaders=host;x-amz-date, Signature=")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KTClientAWSPublished,
