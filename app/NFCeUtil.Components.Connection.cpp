@@ -3,6 +3,7 @@
 #include "app/NFCeUtil.Resources.h"
 #include "db/OPXConn.Model.Factory.h"
 #include "platform/Exceptions.h"
+#include "platform/Format.h"
 
 #include <QLocale>
 
@@ -56,11 +57,20 @@ std::shared_ptr<IOPXConnection> TNFCeUtilComponentsConnection::Connection()
     return TranslatingLibraryFailure([this] {
         if (!FConnection) {
             DoLog(QStringLiteral("Conectando"));
-            FConnection = CriarConexao();
+            std::shared_ptr<IOPXConnection> connection = CriarConexao();
+            // Neither keeps the other alive.
+            std::weak_ptr<TNFCeUtilComponentsConnection> self = shared_from_this();
+            std::weak_ptr<IOPXConnection> weakConnection = connection;
+            connection->Events()->OnHandleException([self, weakConnection](const Exception &E) {
+                const auto component = self.lock();
+                const auto held = weakConnection.lock();
+                return component && held && component->LigacaoPerdida(*held, E);
+            });
+            FConnection = std::move(connection);
             DoLog(QStringLiteral("Conectado"));
         }
         if (!FConnection->Connected())
-            FConnection->Connect();
+            Reconectar();
         return FConnection;
     });
 }
@@ -89,6 +99,35 @@ std::shared_ptr<IOPXConnection> TNFCeUtilComponentsConnection::CriarConexao()
         connection->Connect();
         return connection;
     });
+}
+
+void TNFCeUtilComponentsConnection::Reconectar()
+{
+    FConectando = true;
+    try {
+        FConnection->Connect();
+    } catch (...) {
+        FConectando = false;
+        throw;
+    }
+    FConectando = false;
+}
+
+bool TNFCeUtilComponentsConnection::LigacaoPerdida(IOPXConnection &AConnection, const Exception &E)
+{
+    // The database layer closes a connection whose link it found gone; a statement that failed on
+    // an open connection (a wrong statement, a refused value) and a failed connect are the
+    // caller's to report as they are.
+    if (FConectando || AConnection.Connected() || &AConnection != FConnection.get())
+        return false;
+    try {
+        Reconectar();
+    } catch (const Exception &falha) {
+        throw EDatabaseError(Format("A conexão com a base de dados foi perdida (%s) e não pôde ser refeita: %s",
+                                    E.Message(), falha.Message()));
+    }
+    throw EDatabaseError(
+        Format("A conexão com a base de dados foi perdida (%s) e foi refeita: repita a operação.", E.Message()));
 }
 
 void TNFCeUtilComponentsConnection::DoLog(const QString &AText) const

@@ -25,10 +25,20 @@ private:
     TNFCeUtilComponentsConnection() = default;
     std::shared_ptr<IOPXConnection> CriarConexao();
     void DoLog(const QString &AText) const;
+    // Connects the held connection, known to be disconnected.
+    void Reconectar();
+    // Asked by the connection for every failure of a statement on it (and of its connects): a
+    // statement that found the link to the server gone, and so left the connection closed, fails
+    // with a message that says so and whether the link could be made again at once (it is then
+    // ready for the next action; the statement itself is never repeated). Other failures pass as
+    // they are.
+    bool LigacaoPerdida(IOPXConnection &AConnection, const Exception &E);
 
     TNFCeUtilOnLog FOnLog;
     TNFCeUtilCriarConexao FCriarConexao;
     std::shared_ptr<IOPXConnection> FConnection;
+    // A connect of the component's own is under way: its failure is no lost link.
+    bool FConectando = false;
 };
 
 std::shared_ptr<INFCeUtilComponentsConnection> NewComponentsConnection();

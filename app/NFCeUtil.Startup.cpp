@@ -5,10 +5,29 @@
 #include "app/NFCeUtil.View.Main.h"
 #include "client/Carvontel.Client.Auth.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
+
+QTranslator *InstalarTraducoesDoQt(const QString &AFolder)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return nullptr;
+    const QString folder = AFolder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : AFolder;
+    // Owned by the application: it must outlive every window.
+    auto *translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"), folder) || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
 
 int RunUtility(const std::function<void(const QString &)> &AShowError, const std::function<int()> &AExec)
 {
+    InstalarTraducoesDoQt();
     TNFCeUtilResourcesEsquemas::Config();
 
     int result = 1;

@@ -71,6 +71,64 @@ bool IsOdbcDriverLoadFailure(const QString &text)
            || text.contains(QLatin1String("Specified driver could not be loaded"), Qt::CaseInsensitive);
 }
 
+// Where a connection tried to go, for the message of a failed connect: the server as given (with
+// the port when one was given apart), the database and the user; never the password. A part that
+// was not given says so, since the driver then went to its default (a local server, say).
+QString Destination(const QString &server, const QString &port, const QString &database, const QString &user,
+                    bool fileOnly)
+{
+    auto quoted = [](const QString &value) {
+        return value.isEmpty() ? QStringLiteral("(none given)") : QLatin1Char('"') + value + QLatin1Char('"');
+    };
+    if (fileOnly)
+        return QStringLiteral("(database %1)").arg(quoted(database));
+    QString where = quoted(server);
+    int number = 0;
+    if (TryStrToInt(port, number) && number > 0)
+        where += QStringLiteral(", port %1").arg(number);
+    return QStringLiteral("(server %1, database %2, user %3)").arg(where, quoted(database), quoted(user));
+}
+
+// The value of a key of an ODBC connection string ("KEY=value;KEY={va;lue}"), without its braces.
+QString OdbcStringValue(const QString &connectionString, const QString &key)
+{
+    qsizetype i = 0;
+    const qsizetype n = connectionString.size();
+    while (i < n) {
+        const qsizetype equals = connectionString.indexOf(QLatin1Char('='), i);
+        if (equals < 0)
+            break;
+        const QString name = connectionString.mid(i, equals - i).trimmed();
+        QString value;
+        qsizetype j = equals + 1;
+        if (j < n && connectionString[j] == QLatin1Char('{')) {
+            // A braced value ends at the "}" that a ";" or the end follows; "}}" is one "}".
+            ++j;
+            while (j < n) {
+                if (connectionString[j] == QLatin1Char('}')) {
+                    if (j + 1 < n && connectionString[j + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        j += 2;
+                        continue;
+                    }
+                    if (j + 1 == n || connectionString[j + 1] == QLatin1Char(';'))
+                        break;
+                }
+                value += connectionString[j++];
+            }
+            j = qMin(n, j + 1);
+        } else {
+            const qsizetype end = connectionString.indexOf(QLatin1Char(';'), j);
+            value = connectionString.mid(j, (end < 0 ? n : end) - j).trimmed();
+            j = end < 0 ? n : end;
+        }
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+        i = j + 1;
+    }
+    return {};
+}
+
 // libpq's connection-string quoting.
 QString PgQuote(const QString &value)
 {
@@ -291,7 +349,7 @@ void TOPXSqlConnection::Open()
         if (!FDatabase.open()) {
             const QString text = ErrorText(FDatabase.lastError());
             FDatabase.close();
-            throw EDatabaseError(Format("Cannot connect to the database %s: %s", FConnectionName, text));
+            throw EDatabaseError(Format("Cannot connect to the database %s: %s %s", FConnectionName, text, AdoptedDestination()));
         }
         FTxDepth = 0;
         FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
@@ -321,10 +379,31 @@ void TOPXSqlConnection::Open()
         if (engine == TOPXDriverConn::opxMSSQL && IsOdbcDriverLoadFailure(text))
             throw EDatabaseError(Format("Cannot load vendor library [%s]: %s",
                                         vendorLib.isEmpty() ? DefaultOdbcDriver : vendorLib, text));
-        throw EDatabaseError(Format("Cannot connect to the %s database: %s", OPXDriverConnToString(engine), text));
+        throw EDatabaseError(Format("Cannot connect to the %s database: %s %s", OPXDriverConnToString(engine), text,
+                                    Destination(Param(ParamServer), Param(ParamPort), Param(ParamDatabase),
+                                                Param(ParamUserName), engine == TOPXDriverConn::opxSQLite)));
     }
     FTxDepth = 0;
     FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
+}
+
+QString TOPXSqlConnection::AdoptedDestination() const
+{
+    // An ODBC connection carries its settings in its connection string (or names a data source).
+    if (OPXIsOdbcQtDriver(FDatabase.driverName()) && FDatabase.databaseName().contains(QLatin1Char('='))) {
+        const QString odbc = FDatabase.databaseName();
+        QString server = OdbcStringValue(odbc, QStringLiteral("SERVER"));
+        if (server.isEmpty())
+            server = OdbcStringValue(odbc, QStringLiteral("DSN"));
+        QString user = OdbcStringValue(odbc, QStringLiteral("UID"));
+        if (user.isEmpty())
+            user = FDatabase.userName();
+        return Destination(server, OdbcStringValue(odbc, QStringLiteral("PORT")),
+                           OdbcStringValue(odbc, QStringLiteral("DATABASE")), user, false);
+    }
+    return Destination(FDatabase.hostName(), FDatabase.port() > 0 ? QString::number(FDatabase.port()) : QString(),
+                       FDatabase.databaseName(), FDatabase.userName(),
+                       FDatabase.driverName() == QLatin1String("QSQLITE"));
 }
 
 void TOPXSqlConnection::Configure(TOPXDriverConn AEngine, const QString &AQtDriver)

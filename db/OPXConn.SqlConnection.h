@@ -139,6 +139,8 @@ public:
 
 private:
     void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
+    // Where a Qt connection made by somebody else goes: server, database and user, as it holds them.
+    QString AdoptedDestination() const;
     void ExecDirect(const QString &ASql);
     // A commit that failed because the link is gone: ends the transaction and raises (see the definition).
     [[noreturn]] void RaiseCommitLinkLost(const QSqlError &AError);

@@ -13,9 +13,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // A password as the settings file holds it: enciphered with the program's cipher.
 inline QByteArray Enciphered(const QString &APlain)
@@ -187,3 +193,48 @@ private:
     // Straight to PostgreSQL: making and dropping the database, and the tests' own statements.
     std::shared_ptr<IOPXConnection> FDireta;
 };
+
+#ifdef NFCEUTIL_MSSQL_TEST_SERVER
+// A SQL Server stand-in of the test's own on a free port, over the shared PostgreSQL test server:
+// the shared stand-in serves other tests while this one restarts or stops it
+// (NFCEUTIL_MSSQL_TEST_SERVER: the path of scripts/mssql-test-server).
+class TStandInProprio
+{
+public:
+    TStandInProprio()
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) == 0
+            && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            FPort = ntohs(address.sin_port);
+        ::close(socket);
+        FStarted = FPort > 0 && Script({QStringLiteral("start")});
+    }
+    ~TStandInProprio() { Script({QStringLiteral("stop")}); }
+    int Port() const { return FPort; }
+    bool Started() const { return FStarted; }
+    // A service stop (every session's transaction rolled back, its client connection closed),
+    // then a start on the same port.
+    bool Restart() { return Stop(QStringLiteral("TERM")) && Script({QStringLiteral("start")}); }
+    // Ends it as a service stop (TERM) or a crash (KILL) would, and leaves it down.
+    bool Stop(const QString &ASignal) { return Script({QStringLiteral("kill"), ASignal}); }
+
+private:
+    bool Script(const QStringList &AArgs) const
+    {
+        QProcess script;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CARVONTEL_MSSQL_PORT"), QString::number(FPort));
+        script.setProcessEnvironment(environment);
+        script.start(QStringLiteral(NFCEUTIL_MSSQL_TEST_SERVER), AArgs);
+        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }
+
+    int FPort = 0;
+    bool FStarted = false;
+};
+#endif

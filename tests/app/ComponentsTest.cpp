@@ -6,12 +6,6 @@
 #include "client/Carvontel.Client.h"
 #include "platform/Exceptions.h"
 
-#include <QProcess>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 TEST(NFCeUtilComponentsTest, ConnectionOpensOnceAndReconnectsSilently)
 {
@@ -140,48 +134,6 @@ TEST(NFCeUtilComponentsTest, OneRootClientSetForTheEnvironmentAskedFor)
     EXPECT_EQ(hub->Log(), hub->Log());
 }
 
-namespace
-{
-// A SQL Server stand-in of the test's own on a free port, over the shared PostgreSQL test server:
-// the shared stand-in serves other tests while this one restarts.
-class TStandInProprio
-{
-public:
-    TStandInProprio()
-    {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) == 0
-            && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            FPort = ntohs(address.sin_port);
-        ::close(socket);
-        FStarted = FPort > 0 && Script({QStringLiteral("start")});
-    }
-    ~TStandInProprio() { Script({QStringLiteral("stop")}); }
-    int Port() const { return FPort; }
-    bool Started() const { return FStarted; }
-    // A service stop (every session's transaction rolled back, its client connection closed),
-    // then a start on the same port.
-    bool Restart() { return Script({QStringLiteral("kill"), QStringLiteral("TERM")}) && Script({QStringLiteral("start")}); }
-
-private:
-    bool Script(const QStringList &AArgs) const
-    {
-        QProcess script;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CARVONTEL_MSSQL_PORT"), QString::number(FPort));
-        script.setProcessEnvironment(environment);
-        script.start(QStringLiteral(NFCEUTIL_MSSQL_TEST_SERVER), AArgs);
-        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    }
-
-    int FPort = 0;
-    bool FStarted = false;
-};
-} // namespace
 
 TEST(NFCeUtilComponentsTest, AnActionAfterARestartOfTheServerWorksWithoutRestartingTheProgram)
 {
@@ -201,17 +153,68 @@ TEST(NFCeUtilComponentsTest, AnActionAfterARestartOfTheServerWorksWithoutRestart
 
     ASSERT_TRUE(server.Restart());
 
-    // The action that meets the dropped link fails with the driver's own message...
+    // The action that meets the dropped link fails, saying that the link was lost and made
+    // again, with the driver's own words...
     try {
         empresas->Listar();
         FAIL() << "the dropped link went unnoticed";
     } catch (const EDatabaseError &e) {
-        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("A conexão com a base de dados foi perdida ([FreeTDS]")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(") e foi refeita: repita a operação."))) << e.Message().toStdString();
     }
-    // ...and the next one runs on a new link, without a new connection object or a log line.
+    EXPECT_TRUE(connection->Connected());
+    // ...and the next one runs on the new link, without a new connection object or a log line.
     const TNFCeUtilModeloEmpresaList lista = empresas->Listar();
     ASSERT_EQ(lista.size(), 1);
     EXPECT_EQ(lista.first().Nome, QStringLiteral("Loja"));
     EXPECT_EQ(components->Connection()->Connection(), connection);
     EXPECT_EQ(log, (QStringList{QStringLiteral("Conectando"), QStringLiteral("Conectado")}));
+}
+
+TEST(NFCeUtilComponentsTest, ALinkLostForGoodSaysSoAndWhereItWent)
+{
+    for (const char *signal : {"TERM", "KILL"}) {
+        SCOPED_TRACE(signal);
+        TStandInProprio server;
+        ASSERT_TRUE(server.Started());
+        TPontoDeVendaDatabase database;
+        database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('e1', 'Loja')"));
+        auto components = TNFCeUtilComponents::New();
+        components->Connection(TNFCeUtilComponentsConnection::New([&] { return database.Connect(server.Port()); }));
+        auto empresas = NewDAOFactory(components)->Empresa();
+        ASSERT_EQ(empresas->Listar().size(), 1);
+        const auto connection = components->Connection()->Connection();
+        const auto params = connection->Params();
+        const QString where = QStringLiteral(R"((server "%1", port %2, database "%3", user "%4"))")
+                                  .arg(params->Server())
+                                  .arg(params->Port())
+                                  .arg(params->Database(), params->UserName());
+
+        ASSERT_TRUE(server.Stop(QString::fromLatin1(signal)));
+
+        QString message;
+        try {
+            empresas->Listar();
+            ADD_FAILURE() << "the dropped link went unnoticed";
+        } catch (const EDatabaseError &e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("A conexão com a base de dados foi perdida ("))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral(") e não pôde ser refeita: Cannot connect to the MSSQL database: "
+                                                    "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable "
+                                                    "or does not exist")))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char(' ') + where)) << message.toStdString();
+        EXPECT_FALSE(message.contains(params->Password())) << message.toStdString();
+        EXPECT_FALSE(connection->Connected());
+        // The next action tries again, and says where it went.
+        try {
+            empresas->Listar();
+            ADD_FAILURE() << "a server that is down answered";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot connect to the MSSQL database: "))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QLatin1Char(' ') + where)) << e.Message().toStdString();
+        }
+    }
 }

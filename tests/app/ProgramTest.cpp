@@ -108,6 +108,7 @@ TEST(NFCeUtilProgramTest, StartFailuresGoToStandardErrorAndEndWithStatusOne)
         QByteArray Settings; // empty: no settings file at all
         QString Start;       // what the line says after the program's name starts with; empty: any text
         QString Contains;    // and what it says further on, if anything
+        QString Where = {};  // and where it says the program went, last
     };
     // Servers that are no SQL Server: one greets in another protocol (as an SSH server does) and
     // then waits for an answer of its own kind, one never says a word: the login's time-out ends
@@ -125,11 +126,14 @@ TEST(NFCeUtilProgramTest, StartFailuresGoToStandardErrorAndEndWithStatusOne)
         {"no settings file", {}, QStringLiteral("Cannot open file \"%1Carvontel_NFCe_Premise.json\""), {}},
         {"settings that are not an object", "[1, 2]", QStringLiteral("Invalid class typecast"), {}},
         {"wrong password", sqlServer(standIn, MssqlTestServer::Database(), QStringLiteral("errada")), semConexao,
-         QStringLiteral("Login failed for user 'sa'.")},
+         QStringLiteral("Login failed for user 'sa'."),
+         QStringLiteral(R"((server "%1", database "%2", user "sa"))").arg(standIn, MssqlTestServer::Database())},
         {"database that does not exist", sqlServer(standIn, QStringLiteral("CARVONTEL_NAO_EXISTE"), MssqlTestServer::Password()),
          semConexao, QStringLiteral("Cannot open database \"CARVONTEL_NAO_EXISTE\" requested by the login. The login failed.")},
         {"port where nothing listens", sqlServer(QStringLiteral("127.0.0.1,1"), MssqlTestServer::Database(), MssqlTestServer::Password()),
-         semConexao, QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist")},
+         semConexao,
+         QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist"),
+         QStringLiteral(R"((server "127.0.0.1,1", database "%1", user "sa"))").arg(MssqlTestServer::Database())},
         {"server of another protocol",
          sqlServer(QStringLiteral("127.0.0.1,%1").arg(outroProtocolo.Port()), MssqlTestServer::Database(), MssqlTestServer::Password()),
          semConexao, QStringLiteral("Adaptive Server connection failed")},
@@ -172,5 +176,6 @@ TEST(NFCeUtilProgramTest, StartFailuresGoToStandardErrorAndEndWithStatusOne)
         const QString folder = QFileInfo(folders[i]->path()).canonicalFilePath() + QLatin1Char('/');
         EXPECT_TRUE(message.startsWith(c.Start.contains(QLatin1String("%1")) ? c.Start.arg(folder) : c.Start)) << message.toStdString();
         EXPECT_TRUE(message.contains(c.Contains)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(c.Where)) << message.toStdString();
     }
 }

@@ -2,11 +2,16 @@
 
 #include "app/NFCeUtil.Components.Connection.h"
 #include "app/NFCeUtil.Controller.h"
+#include "app/NFCeUtil.Startup.h"
 #include "app/NFCeUtil.View.Main.h"
 #include "app/ui_NFCeUtil.View.Main.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
+#include <QTranslator>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -310,4 +315,124 @@ TEST_F(NFCeUtilViewMainTest, LogLinesAllReachTheMemoWhileEventsRunAtABoundedRate
         << memoNaMensagem.toStdString();
     EXPECT_EQ(processados, antes);
     EXPECT_TRUE(FErros.isEmpty()) << FErros.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace
+{
+// What a modal dialog shows: its title and the texts of its labels and buttons.
+struct TDialogoVisto
+{
+    QString Titulo;
+    QStringList Textos;
+};
+
+// Runs AAbrir, which opens a modal dialog; reads the dialog once it shows, saves a picture of it as
+// ACaptura in the folder NFCEUTIL_CAPTURAS names (when set), and closes it with its Escape answer.
+TDialogoVisto VerDialogo(const std::function<void()> &AAbrir, const QString &ACaptura)
+{
+    TDialogoVisto visto;
+    QTimer espera;
+    espera.setInterval(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QWidget *dialogo = QApplication::activeModalWidget();
+        if (!dialogo || !dialogo->isVisible())
+            return;
+        espera.stop();
+        visto.Titulo = dialogo->windowTitle();
+        for (const QLabel *label : dialogo->findChildren<QLabel *>())
+            visto.Textos << label->text();
+        for (const QAbstractButton *botao : dialogo->findChildren<QAbstractButton *>())
+            visto.Textos << botao->text();
+        const QString pasta = qEnvironmentVariable("NFCEUTIL_CAPTURAS");
+        if (!pasta.isEmpty())
+            dialogo->grab().save(QDir(pasta).filePath(ACaptura));
+        QTest::keyClick(dialogo, Qt::Key_Escape);
+    });
+    espera.start();
+    AAbrir();
+    espera.stop();
+    return visto;
+}
+} // namespace
+
+// The window speaks Portuguese, and so do Qt's own dialogs that it opens, whatever the locale.
+TEST_F(NFCeUtilViewMainTest, QtsOwnDialogsSpeakPortuguese)
+{
+    QTranslator *traducao = InstalarTraducoesDoQt();
+    ASSERT_NE(traducao, nullptr) << "Qt's Portuguese (Brazil) translations are not installed";
+    FJanela->Dialogos(TNFCeUtilViewMain::DialogosPadrao());
+    FJanela->show();
+    Ui().EdtEmpresa->setCurrentIndex(Ui().EdtEmpresa->findText(QStringLiteral("Loja A")));
+    Periodo(Ui().EdtDataInicio, Ui().EdtDataFim, QDate(2025, 12, 1), QDate(2025, 12, 31));
+
+    // "Baixar Xml" asks for the folder: cancelled, nothing happens.
+    const TDialogoVisto pasta = VerDialogo([&] { FJanela->BtnBaixarXmlClick(); }, QStringLiteral("pasta.png"));
+    EXPECT_EQ(pasta.Titulo, QStringLiteral("Localizar a pasta"));
+    EXPECT_TRUE(pasta.Textos.contains(QStringLiteral("Procurar em:"))) << pasta.Textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pasta.Textos.contains(QStringLiteral("Abrir"))) << pasta.Textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pasta.Textos.contains(QStringLiteral("Cancelar"))) << pasta.Textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Ui().MemoLog->toPlainText().isEmpty());
+
+    // The question of "Consultar", with the window's own box.
+    bool resposta = true;
+    const TDialogoVisto pergunta = VerDialogo(
+        [&] {
+            resposta = TNFCeUtilViewMain::DialogosPadrao().Confirmar(
+                FJanela.get(), QStringLiteral("3 nota(s) não importada(s) no ZEQ. Deseja importar agora?"));
+        },
+        QStringLiteral("pergunta.png"));
+    EXPECT_FALSE(resposta);
+    EXPECT_EQ(pergunta.Titulo, TNFCeUtilViewMain::TituloDasMensagens());
+    EXPECT_TRUE(pergunta.Textos.contains(QStringLiteral("&Sim"))) << pergunta.Textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pergunta.Textos.contains(QStringLiteral("&Não"))) << pergunta.Textos.join(QLatin1Char('|')).toStdString();
+
+    QCoreApplication::removeTranslator(traducao);
+    delete traducao;
+}
+
+TEST(NFCeUtilTraducoesTest, WithoutQtsTranslationsTheProgramGoesOnInEnglish)
+{
+    const QTemporaryDir vazia;
+    ASSERT_EQ(InstalarTraducoesDoQt(vazia.path()), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// With the window open, the server stops for good: "Baixar Xml" says that the link was lost and
+// could not be made again, and where it went.
+TEST(NFCeUtilViewMainLigacaoTest, DownloadAfterTheServerStoppedSaysTheLinkIsLostForGood)
+{
+    SetNowFunction([] { return EncodeDateTime(2026, 1, 15, 10, 0, 0, 0); });
+    TProgramFolder pasta;
+    pasta.WriteSettings("{}");
+    TStandInProprio servidor;
+    ASSERT_TRUE(servidor.Started());
+    TPontoDeVendaDatabase database;
+    database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('%1', 'Loja A')").arg(kEmpresa));
+    auto controller = TNFCeUtilController::New();
+    controller->Components()->Connection(
+        TNFCeUtilComponentsConnection::New([&] { return database.Connect(servidor.Port()); }));
+    QStringList erros;
+    {
+        TNFCeUtilViewMain janela(controller);
+        TNFCeUtilViewMain::TDialogos dialogos;
+        dialogos.EscolherPasta = [&](QWidget *, const QString &) { return pasta.Path(); };
+        dialogos.Mensagem = [](QWidget *, const QString &) {};
+        dialogos.Erro = [&](QWidget *, const QString &ATexto) { erros << ATexto; };
+        janela.Dialogos(dialogos);
+        ASSERT_EQ(janela.Controles().EdtEmpresa->count(), 1);
+
+        ASSERT_TRUE(servidor.Stop(QStringLiteral("TERM")));
+        janela.BtnBaixarXmlClick();
+    }
+    SetNowFunction({});
+    ASSERT_EQ(erros.size(), 1);
+    const QString onde = QStringLiteral(R"((server "%1", port %2, database "%3", user "%4"))")
+                             .arg(MssqlTestServer::Host())
+                             .arg(servidor.Port())
+                             .arg(database.Name(), MssqlTestServer::User());
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral("A conexão com a base de dados foi perdida ("))) << erros[0].toStdString();
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("e não pôde ser refeita: Cannot connect to the MSSQL database: ")))
+        << erros[0].toStdString();
+    EXPECT_TRUE(erros[0].endsWith(QLatin1Char(' ') + onde)) << erros[0].toStdString();
+    EXPECT_FALSE(QFile::exists(pasta.Path() + QStringLiteral("20251201_a_20251231.zip")));
 }

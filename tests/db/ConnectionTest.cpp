@@ -8,6 +8,7 @@
 #include "db/OPXConn.SqlConnection.h"
 #include "tests/db/DbTestSupport.h"
 #include "tests/support/PgTestServer.h"
+#include "tests/support/TestServers.h"
 
 namespace
 {
@@ -212,6 +213,86 @@ TEST_P(ConnectFailureTest, WithoutAHandlerOrWhenItDeclinesTheFailurePropagates)
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConnectFailureTest,
                          ::testing::Values(TTestEngine::Postgres, TTestEngine::MariaDB, TTestEngine::Firebird), EngineName);
+
+TEST(ConnectFailureTest, TheMessageNamesWhereTheConnectionWentButNeverThePassword)
+{
+    const QString secret = QStringLiteral("Senha-Errada-7");
+    struct TCase
+    {
+        const char *Name;
+        TTestEngine Engine;
+        int Port;         // 0: the engine's test server
+        QString Server;   // empty: the test server's host
+        QString Database; // empty: the test server's database
+        QString DriverWords;
+        QString Where;
+    };
+    const QString pgPort = QString::number(PgTestServer::Port());
+    const QString mariaPort = QString::number(MariaDbTestServer::Port());
+    const QString fbPort = QString::number(FirebirdTestServer::Port());
+    const QString standIn = QStringLiteral("127.0.0.1,%1").arg(MssqlTestServer::Port());
+    const TCase cases[] = {
+        {"PostgreSQL, nothing listening", TTestEngine::Postgres, 1, {}, {}, QStringLiteral("Connection refused"),
+         QStringLiteral(R"((server "127.0.0.1", port 1, database "carvontel_test", user "postgres"))")},
+        // The test server lets any password in: a database it lacks refuses the login instead.
+        {"PostgreSQL, no such database", TTestEngine::Postgres, 0, {}, QStringLiteral("carvontel_nao_existe"),
+         QStringLiteral(R"(database "carvontel_nao_existe" does not exist)"),
+         QStringLiteral(R"((server "127.0.0.1", port %1, database "carvontel_nao_existe", user "postgres"))").arg(pgPort)},
+        {"MariaDB, nothing listening", TTestEngine::MariaDB, 1, {}, {}, QStringLiteral("Can't connect to server"),
+         QStringLiteral(R"((server "127.0.0.1", port 1, database "carvontel_test", user "carvontel"))")},
+        {"MariaDB, wrong password", TTestEngine::MariaDB, 0, {}, {}, QStringLiteral("Access denied for user 'carvontel'"),
+         QStringLiteral(R"((server "127.0.0.1", port %1, database "carvontel_test", user "carvontel"))").arg(mariaPort)},
+        {"Firebird, nothing listening", TTestEngine::Firebird, 1, {}, {}, QStringLiteral("Unable to complete network request"),
+         QStringLiteral(R"((server "127.0.0.1", port 1, database "carvontel_test", user "SYSDBA"))")},
+        {"Firebird, wrong password", TTestEngine::Firebird, 0, {}, {},
+         QStringLiteral("Your user name and password are not defined"),
+         QStringLiteral(R"((server "127.0.0.1", port %1, database "carvontel_test", user "SYSDBA"))").arg(fbPort)},
+        // SQL Server's server as the settings give it: host and port in one, no port apart.
+        {"SQL Server, nothing listening", TTestEngine::SqlServer, -1, QStringLiteral("127.0.0.1,1"), {},
+         QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist"),
+         QStringLiteral(R"((server "127.0.0.1,1", database "dbo", user "sa"))")},
+        {"SQL Server, wrong password", TTestEngine::SqlServer, -1, standIn, {},
+         QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'."),
+         QStringLiteral(R"((server "%1", database "dbo", user "sa"))").arg(standIn)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto connection = c.Port > 0 ? NewConnectionTo(c.Engine, c.Port) : NewConnectionTo(c.Engine);
+        connection->Params()->Password(secret);
+        if (c.Port < 0)
+            connection->Params()->Port(0);
+        if (!c.Server.isEmpty())
+            connection->Params()->Server(c.Server);
+        if (!c.Database.isEmpty())
+            connection->Params()->Database(c.Database);
+        const QString message = MessageOf([&] { connection->Connect(); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot connect to the %1 database: ").arg(OPXDriverConnToString(DriverOf(c.Engine)))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(c.DriverWords)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char(' ') + c.Where)) << message.toStdString();
+        EXPECT_FALSE(message.contains(secret)) << message.toStdString();
+        EXPECT_FALSE(connection->Connected());
+    }
+}
+
+TEST(ConnectFailureTest, AGivenOdbcConnectionIsNamedFromItsConnectionString)
+{
+    // Somebody else's connection to PostgreSQL through psqlODBC, at a port where nothing listens.
+    const QString name = UniqueName(QStringLiteral("odbc_where"));
+    OPXRegisterOdbcDriver();
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(OPXOdbcDriverName, name);
+        database.setDatabaseName(
+            QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database={carvontel;test};Uid=postgres;Pwd={Senha-Errada-7};"));
+        auto connection = TOPXConnModelFiredacConnection::New(database);
+        const QString message = MessageOf([&] { connection->Connect(); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot connect to the database %1: ").arg(name))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral(R"( (server "127.0.0.1", port 1, database "carvontel;test", user "postgres"))")))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Senha-Errada-7"))) << message.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 
 TEST(ConnectionTest, EnginesWithoutADriverHereSaySo)
 {
