@@ -457,6 +457,22 @@ class WireTest(unittest.TestCase):
         self.assertEqual(self.client.run('SELECT count(*) AS n FROM %s' % t).rows, [[0]])
 
 
+    def test_a_stored_value_sql_server_cannot_hold_fails_its_statement_and_the_session_goes_on(self):
+        # Written straight on PostgreSQL, which holds years past 9999.
+        t = unique('wire_year')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, d datetime2 NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        pg = psycopg2.connect(host='127.0.0.1', port=PG_PORT, dbname='carvontel_test', user='postgres')
+        self.addCleanup(pg.close)
+        with pg, pg.cursor() as cur:
+            cur.execute("INSERT INTO public.%s (id, d) VALUES (1, '10000-01-01')" % t)
+        self.client.batch('SELECT d FROM %s' % t)
+        reply = Tokens(self.client.message())
+        self.assertEqual(reply.errors, [50000])
+        self.assertEqual(reply.dones[-1].status & DONE_ERROR, DONE_ERROR)
+        self.assertWorks()
+
+
 if __name__ == '__main__':
     sys.dont_write_bytecode = True
     unittest.main(verbosity=2)
