@@ -1,5 +1,6 @@
 #include "app/NFCeUtil.DAO.NotaEletronica.h"
 
+#include "platform/DateTime.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -55,13 +56,23 @@ TNFCeUtilModeloNotaEletronicaList TNFCeUtilDAONotaEletronica::ListarPeriodo(cons
         ->SQL(QStringLiteral("where idEmpresa = :idEmpresa"));
     for (const QString &filtro : AFiltros)
         query->SQL(filtro);
-    // Whole days: from the start of the first to the last millisecond of the last.
-    query->SQL(QStringLiteral("and dataEmissao >= :dataInicio"))
-        ->SQL(QStringLiteral("and dataEmissao <= :dataFim"))
-        ->SQL(QStringLiteral("order by numeroNota"))
+    // Whole days: from the start of the first up to, not including, the start of the day after the
+    // last. A column finer than the millisecond (datetime2 keeps 100 ns) may hold a note after
+    // 23:59:59.999 that is still of the last day.
+    const TDateTime ultimoDia = DateOf(ADataFim);
+    const bool ultimoDiaDoCalendario = ultimoDia.Value >= EncodeDate(9999, 12, 31).Value;
+    query->SQL(QStringLiteral("and dataEmissao >= :dataInicio"));
+    // No database holds a day after 9999-12-31: there the last millisecond of the day is the end.
+    if (ultimoDiaDoCalendario)
+        query->SQL(QStringLiteral("and dataEmissao <= :dataFim"));
+    else
+        query->SQL(QStringLiteral("and dataEmissao < :dataFim"));
+    query->SQL(QStringLiteral("order by numeroNota"))
         ->AddParam(QStringLiteral("idEmpresa"), FIdEmpresa)
         ->AddParam(QStringLiteral("dataInicio"), DateOf(ADataInicio))
-        ->AddParam(QStringLiteral("dataFim"), TDateTime(DateOf(ADataFim).Value + EncodeTime(23, 59, 59, 999).Value));
+        ->AddParam(QStringLiteral("dataFim"), ultimoDiaDoCalendario
+                                                  ? TDateTime(ultimoDia.Value + EncodeTime(23, 59, 59, 999).Value)
+                                                  : IncDay(ultimoDia, 1));
     return TNFCeUtilDAOBase::Listar();
 }
 

@@ -8,7 +8,18 @@ import re
 from psycopg2 import errorcodes
 
 # Errors after which SQL Server goes on with the next statement of the batch; any other ends it.
-STATEMENT_LEVEL = {515, 547, 2601, 2627, 8152, 8134, 8115, 50000, 3902, 3903, 628}
+STATEMENT_LEVEL = {515, 547, 2601, 2627, 8152, 8134, 8115, 50000, 3902, 3903, 628, 242, 296}
+
+# The checks of the old date-time types' ranges (pgtypes.RANGE_CONSTRAINTS), by constraint name:
+# the type and SQL Server's error for a value outside.
+RANGE_ERRORS = {
+    'mssql_datetime_range': ('datetime', 242,
+                             'The conversion of a %s data type to a datetime data type resulted in an out-of-range '
+                             'value.'),
+    'mssql_smalldatetime_range': ('smalldatetime', 296,
+                                  'The conversion of a %s data type to a smalldatetime data type resulted in an '
+                                  'out-of-range value.'),
+}
 
 
 class SqlServerError(Exception):
@@ -36,9 +47,11 @@ def _duplicate_value(detail):
     return m.group(1) if m else ''
 
 
-def translate(e, database, sql, constraint_kind, has_params, referenced_columns=None):
+def translate(e, database, sql, constraint_kind, has_params, referenced_columns=None, source_type=None):
     """A SqlServerError for psycopg2 error e. constraint_kind(name, table) -> 'p', 'u', 'f', 'c' or
-    None (a unique index) looks the constraint up."""
+    None (a unique index) looks the constraint up; source_type(type) names the type of the
+    parameter whose value the given date-time type cannot hold, or None when no parameter is such
+    (the value was a literal, varchar)."""
     code = e.pgcode or ''
     diag = e.diag
     primary = diag.message_primary or str(e).strip()
@@ -81,6 +94,9 @@ def translate(e, database, sql, constraint_kind, has_params, referenced_columns=
                                    'occurred in database "%s", table "dbo.%s", column \'%s\'.'
                               % (verb, constraint, database, parent, referenced or key_column), 16, 0)
     if code == errorcodes.CHECK_VIOLATION:
+        if constraint in RANGE_ERRORS:
+            target, number, text = RANGE_ERRORS[constraint]
+            return SqlServerError(number, text % ((source_type and source_type(target)) or 'varchar'), 16, 3)
         if constraint == 'mssql_length':
             return SqlServerError(8152, 'String or binary data would be truncated.', 16, 14)
         return SqlServerError(547, 'The %s statement conflicted with the CHECK constraint "%s". The conflict occurred '

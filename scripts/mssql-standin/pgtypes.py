@@ -56,6 +56,17 @@ FIXED_DOMAINS = {
     'xml': ('text', ''),
 }
 
+# The ranges of the old date-time types, as checks of their domains: a value outside is refused
+# (error 242 or 296) wherever it is written, cast or compared with a column of the type, and nothing
+# is stored. DATETIME's last value is 9999-12-31 23:59:59.997; .998 rounds down to it, .999 up past
+# the end. SMALLDATETIME's is 2079-06-06 23:59 (the stand-in keeps its seconds).
+RANGE_CONSTRAINTS = {
+    'datetime': ('mssql_datetime_range',
+                 "CHECK (VALUE >= '1753-01-01' AND VALUE <= '9999-12-31 23:59:59.998')"),
+    'smalldatetime': ('mssql_smalldatetime_range',
+                      "CHECK (VALUE >= '1900-01-01' AND VALUE < '2079-06-06 23:59:30')"),
+}
+
 # Type names T-SQL may write, with their synonyms.
 TYPE_NAMES = {
     'int', 'integer', 'bigint', 'smallint', 'tinyint', 'bit', 'decimal', 'dec', 'numeric', 'money', 'smallmoney',
@@ -107,6 +118,17 @@ def domain_name(type_name, args, in_cast=False):
     if t in FIXED_DOMAINS:
         return t, FIXED_DOMAINS[t][0], FIXED_DOMAINS[t][1]
     raise ValueError('unknown type %s' % type_name)
+
+
+def _ensure_range_constraints(cur):
+    """The range checks of the old date-time domains, also on domains an older stand-in made
+    without them (NOT VALID: values stored before stay as they are)."""
+    for domain, (name, check) in RANGE_CONSTRAINTS.items():
+        cur.execute("SELECT 1 FROM pg_constraint WHERE conname = %s AND contypid = "
+                    "(SELECT t.oid FROM pg_type t WHERE t.typname = %s AND t.typnamespace = %s::regnamespace)",
+                    (name, domain, SCHEMA))
+        if not cur.fetchone():
+            cur.execute('ALTER DOMAIN %s."%s" ADD CONSTRAINT %s %s NOT VALID' % (SCHEMA, domain, name, check))
 
 
 def create_domain_sql(name, base, check):
@@ -239,6 +261,7 @@ def setup(conn):
     if not cur.fetchone():
         cur.execute("CREATE EVENT TRIGGER mssql_datetime_round ON ddl_command_end "
                     "WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE') EXECUTE FUNCTION mssql.on_table_ddl()")
+    _ensure_range_constraints(cur)
     _convert_older_code_page_columns(cur)
     cur.execute('COMMIT')
 

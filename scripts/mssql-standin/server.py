@@ -9,6 +9,7 @@ scripts/mssql-test-server runs it as a daemon; README (SQL Server stand-in) tell
 where it only guesses at SQL Server."""
 
 import argparse
+import datetime
 import itertools
 import logging
 import os
@@ -56,6 +57,14 @@ PARAM_CASTS = {
     'datetime2': '::timestamp', 'smalldatetime': '::timestamp', 'date': '::date', 'time': '::time',
     'datetimeoffset': '::timestamptz', 'uniqueidentifier': '::uuid', 'varbinary': '::bytea',
     'binary': '::bytea', 'image': '::bytea',
+}
+
+# The values the old date-time types hold, as a parameter's value is compared before PostgreSQL keeps
+# it at the type's precision (the domains' checks, pgtypes.RANGE_CONSTRAINTS): what the check
+# refuses is outside.
+DATE_RANGES = {
+    'datetime': (datetime.datetime(1753, 1, 1), datetime.datetime(9999, 12, 31, 23, 59, 59, 998499)),
+    'smalldatetime': (datetime.datetime(1900, 1, 1), datetime.datetime(2079, 6, 6, 23, 59, 29, 499999)),
 }
 
 DECLARATION_RE = re.compile(r'\s*(@[\w@#$]+)\s+([A-Za-z_][\w ]*?)\s*(\(\s*[\w\s,]*\))?\s*(OUTPUT|OUT)?\s*$',
@@ -127,6 +136,31 @@ def parse_rpc_batch(payload):
             params.append(Param(pname, status, info, value))
         requests.append((name, params))
     return requests
+
+
+def _wire_type_name(info):
+    """The SQL Server name of a parameter's type on the wire, as its errors name it."""
+    t = info['type']
+    names = {tds.T_DATETIME2N: 'datetime2', tds.T_DATEN: 'date', tds.T_TIMEN: 'time',
+             tds.T_DATETIMEOFFSETN: 'datetimeoffset', tds.T_GUID: 'uniqueidentifier',
+             tds.T_DECIMALN: 'decimal', tds.T_NUMERICN: 'numeric', tds.T_NVARCHAR: 'nvarchar',
+             tds.T_NCHAR: 'nchar', tds.T_BIGVARCHAR: 'varchar', tds.T_BIGCHAR: 'char'}
+    if t == tds.T_DATETIMN:
+        return 'datetime' if info.get('len') == 8 else 'smalldatetime'
+    return names.get(t) or tds.type_name(info).lower()
+
+
+def refuse_invalid_values(params):
+    """SQL Server refuses a request holding a value that its type cannot hold, and the session
+    goes on."""
+    for number, p in enumerate(params, 1):
+        if isinstance(p.value, tds.InvalidValue):
+            log.info('parameter %d (%s): %s', number, p.name, p.value.reason)
+            raise SqlServerError(8023, 'The incoming tabular data stream (TDS) remote procedure call (RPC) protocol '
+                                       'stream is incorrect. Parameter %d ("%s"): The supplied value is not a valid '
+                                       'instance of data type %s. Check the source data for invalid values. An '
+                                       'example of an invalid value is data of numeric type with scale greater than '
+                                       'precision.' % (number, p.name, _wire_type_name(p.info)), 16, 1)
 
 
 class ClientGone(Exception):
@@ -286,6 +320,8 @@ class Session:
         self.next_cursor = itertools.count(180150003)
         self.last_rowcount = 0
         self.last_error = 0
+        # The declared type of each parameter of the statement running, by its key.
+        self.param_types = {}
         self.inbox = queue.Queue()
         self.attention = threading.Event()
         # Whether PostgreSQL runs a statement of this session, and the lock under which the reader
@@ -734,10 +770,31 @@ class Session:
 
     # ------------------------------------------------------------ running SQL
 
-    def translate_error(self, e, sql, has_params):
+    def translate_error(self, e, sql, has_params, values=None):
         if isinstance(e, psycopg2.OperationalError) and self.pg.closed:
             raise e
-        return errors.translate(e, self.database, sql, self.constraint_kind, has_params, self.referenced_columns)
+        return errors.translate(e, self.database, sql, self.constraint_kind, has_params, self.referenced_columns,
+                                lambda target: self.out_of_range_parameter_type(values, target))
+
+    def out_of_range_parameter_type(self, values, target):
+        """The declared type of the first parameter whose value the date-time type `target` cannot
+        hold (SQL Server names it as the source of the conversion), or None."""
+        low, high = DATE_RANGES[target]
+        for key, value in (values or {}).items():
+            if isinstance(value, str):
+                try:
+                    value = datetime.datetime.fromisoformat(value.strip())
+                except ValueError:
+                    continue
+            if isinstance(value, datetime.datetime):
+                value = value.replace(tzinfo=None)
+            elif isinstance(value, datetime.date):
+                value = datetime.datetime.combine(value, datetime.time())
+            else:
+                continue
+            if not low <= value <= high:
+                return self.param_types.get(key)
+        return None
 
     def referenced_columns(self, name, table):
         try:
@@ -792,7 +849,7 @@ class Session:
                 raise AttentionRaised()
             if isinstance(e, psycopg2.OperationalError) and self.pg.closed:
                 raise
-            raise self.translate_error(e, cmd.text, bool(values))
+            raise self.translate_error(e, cmd.text, bool(values), values)
         finally:
             with self.cancel_lock:
                 self.executing = False
@@ -801,7 +858,12 @@ class Session:
         if cur.description is not None:
             if cmd.keep_names:
                 cases = dict(cases, **{d.name: d.name for d in cur.description})
-            count = self.send_rows(reply, cur, cases)
+            try:
+                count = self.send_rows(reply, cur, cases)
+            except (ValueError, OverflowError) as e:
+                # A value that PostgreSQL holds and SQL Server's type does not (a year past 9999 written
+                # straight on PostgreSQL, say): the statement fails, the session goes on.
+                raise SqlServerError(50000, 'A value of the result cannot be sent as its SQL Server type: %s.' % e)
         else:
             tag = (cur.statusmessage or '').split(' ')[0]
             count = cur.rowcount if tag in ('INSERT', 'UPDATE', 'DELETE', 'MERGE', 'SELECT') else None
@@ -879,6 +941,7 @@ class Session:
         declared = parse_declaration(declaration)
         placeholders = {}
         values = {}
+        self.param_types = {}
         by_name = {p.name.lower(): p for p in values_params if p.name}
         for index, (name, type_name, args, output) in enumerate(declared):
             p = by_name.get(name.lower())
@@ -897,6 +960,7 @@ class Session:
                 # parameter holds code-page text.
                 value = tds.to_code_page(value)
             values[key] = value
+            self.param_types[key] = base
             # The value in parentheses before its cast: psycopg2 writes a negative number with its
             # sign, and "-2147483648::integer" would cast before negating (out of range).
             cast = PARAM_CASTS.get(base, '')
@@ -924,6 +988,7 @@ class Session:
         wire = ','.join(tds.type_name(p.info) for p in params)
         log.debug('spid%d rpc %s (%s)', self.spid, name, wire)
         try:
+            refuse_invalid_values(params)
             if proc == 'sp_executesql':
                 statement = params[0].value or ''
                 declaration = params[1].value if len(params) > 1 else ''

@@ -442,9 +442,29 @@ def _char_codec(info):
     return 'utf-16-le' if info['type'] in UNICODE_TYPES else CODE_PAGE
 
 
+class InvalidValue:
+    """A parameter's value that its type cannot hold (a date-time whose day lies beyond the
+    calendar's ends, text that is no UTF-16, ...): read whole, so that the rest of the request can
+    be read, and refused when the request runs."""
+
+    def __init__(self, reason):
+        self.reason = reason
+
+    def __repr__(self):
+        return 'InvalidValue(%r)' % self.reason
+
+
 def read_value(r, info):
     """The Python value of a parameter: None, int, float, Decimal, str, bytes, date, time,
-    datetime, UUID."""
+    datetime, UUID, or InvalidValue."""
+    try:
+        return _read_value(r, info)
+    except (ValueError, OverflowError) as e:
+        # Each type's bytes are taken before they are converted: the reader stands after the value.
+        return InvalidValue(str(e))
+
+
+def _read_value(r, info):
     t = info['type']
     if t in FIXED_SIZES:
         raw = r.take(info['len'])

@@ -134,6 +134,19 @@ TEST_F(NFCeUtilDAOTest, NotesOfAPeriodByWholeDays)
     EXPECT_EQ(Chaves(FFactory->NotaEletronica()->Listar(inicio, fim)), QStringList{Chave(5)});
 }
 
+// A period may end on the calendar's last day, whose next day no database holds: it takes that day's
+// notes too.
+TEST_F(NFCeUtilDAOTest, APeriodEndingOnTheCalendarsLastDay)
+{
+    Nota(kEmpresa, 1, QStringLiteral("2024-03-01 10:00:00"), QStringLiteral("AUTORIZADA"), QStringLiteral("c1"));
+    Nota(kEmpresa, 2, QStringLiteral("9999-12-31 23:59:59.997"), QStringLiteral("AUTORIZADA"), QStringLiteral("c2"));
+
+    const TNFCeUtilModeloNotaEletronicaList notas =
+        FFactory->NotaEletronica()->Listar(EncodeDate(2024, 3, 1), EncodeDate(9999, 12, 31));
+
+    EXPECT_EQ(Chaves(notas), (QStringList{Chave(1), Chave(2)}));
+}
+
 TEST_F(NFCeUtilDAOTest, XmlContentSavedAndReadBack)
 {
     auto content = FFactory->NotaEletronicaContent();

@@ -280,6 +280,36 @@ TEST_F(NFCeUtilDownloadXmlTest, LongXmlAndThePeriodsLastStepReachTheArchive)
     EXPECT_TRUE(FDAO->IdEmpresa(kEmpresa)->NotaEletronica()->XmlStream(ultima) == longa);
 }
 
+// A datetime2 column keeps a note issued after 23:59:59.999 (here at .9995): it belongs to its day, so
+// a period of that day archives it and one of the next day does not, while that day's first moment
+// is in the next day's period only.
+TEST_F(NFCeUtilDownloadXmlTest, ANoteAfterTheLastMillisecondOfADayIsInThatDaysPeriod)
+{
+    DataEmissaoDoTipo(QStringLiteral("datetime2"));
+    const QString fimDoDia = Nota({.Numero = 1, .Data = QStringLiteral("2024-01-15 23:59:59.9995")});
+    const QString diaSeguinte = Nota({.Numero = 2, .Data = QStringLiteral("2024-01-16 00:00:00")});
+    for (const QString &chave : {fimDoDia, diaSeguinte})
+        Conteudo(chave, "<nfe>" + chave.toLatin1() + "</nfe>");
+    const struct
+    {
+        TDateTime Dia;
+        QString Chave;
+    } casos[] = {{EncodeDate(2024, 1, 15), fimDoDia}, {EncodeDate(2024, 1, 16), diaSeguinte}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Chave.toStdString());
+        FLog.clear();
+        FDownload->DataInicio(caso.Dia)->DataFim(caso.Dia);
+
+        FDownload->Executar();
+
+        EXPECT_EQ(FLog.value(1), QStringLiteral("1 notas encontradas.")) << FLog.join(QLatin1Char('\n')).toStdString();
+        const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+        ASSERT_TRUE(entradas);
+        ASSERT_EQ(entradas->size(), 1);
+        EXPECT_EQ((*entradas)[0].Nome, caso.Chave + QStringLiteral(".xml"));
+    }
+}
+
 // A period that starts on a day whose midnight São Paulo's clocks skipped (2018-11-04, the first day
 // of its last summer time) archives that day's notes, the one stored at a time that never existed
 // there included, and not the one of the evening before.

@@ -454,6 +454,29 @@ TEST_P(NFCeUtilAcaoZeqTest, TakesALongXmlWholeAndThePeriodToItsLastStep)
     EXPECT_EQ(ConteudoGravado(seguinte), xml.toUtf8()) << "the next day's note is left as it was";
 }
 
+// A note issued after 23:59:59.999 of the period's last day (.9995, which a datetime2 column keeps)
+// is of that day: "Integrar" and "Consultar" take it, and leave out the next day's first moment.
+TEST_F(NFCeUtilImportarNotasZeqTest, TakesANoteIssuedAfterTheLastMillisecondOfThePeriodsLastDay)
+{
+    Empresa();
+    DataEmissaoDoTipo(QStringLiteral("datetime2"));
+    const QString fimDoDia = Nota({.Numero = 1, .Data = QStringLiteral("2024-01-15 23:59:59.9995")});
+    const QString diaSeguinte = Nota({.Numero = 2, .Data = QStringLiteral("2024-01-16 00:00:00")});
+    for (const QString &chave : {fimDoDia, diaSeguinte})
+        Conteudo(chave, NFCeLonga().toUtf8());
+    FServico->DataInicio(EncodeDate(2024, 1, 15))->DataFim(EncodeDate(2024, 1, 15));
+
+    FServico->Integrar();
+
+    EXPECT_EQ(Linhas(QStringLiteral("Nota ")), QStringList{QStringLiteral("Nota %1 importada com sucesso.").arg(fimDoDia)})
+        << FLog.join(QLatin1Char('\n')).toStdString();
+
+    FZeq.Script("GET", kListaPath, TFakeAnswer::Json(200, "[]"));
+    EXPECT_EQ(FServico->Consultar(), 1);
+    ASSERT_EQ(FServico->Notas().size(), 1);
+    EXPECT_EQ(FServico->Notas()[0].ChaveEletronica, fimDoDia);
+}
+
 INSTANTIATE_TEST_SUITE_P(Acoes, NFCeUtilAcaoZeqTest,
                          ::testing::Values(TAcaoZeq::Integrar, TAcaoZeq::ImportarMensagensMortas, TAcaoZeq::ConsultarEProcessar),
                          [](const ::testing::TestParamInfo<TAcaoZeq> &AInfo) { return NomeAcao(AInfo.param); });

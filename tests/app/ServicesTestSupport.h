@@ -265,6 +265,14 @@ protected:
     // The requests that reached SEFAZ during this test.
     QList<TSefazTestServidor::Requisicao> Sefaz() const { return FSefaz->Requisicoes().mid(FSefazAntes); }
 
+    // Changes the type of the notes' issue time, through SQL Server (`datetime2` keeps 100 ns).
+    void DataEmissaoDoTipo(const QString &ATipo)
+    {
+        NewQuery(FDatabase.Connect())
+            ->SQL(QStringLiteral("alter table nfce_notaeletronica alter column dataEmissao %1").arg(ATipo))
+            ->ExecSQL();
+    }
+
     // The log lines that start with APrefix.
     QStringList Linhas(const QString &APrefix) const
     {

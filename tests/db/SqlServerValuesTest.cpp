@@ -1,8 +1,8 @@
 // Values through the layer over FreeTDS to SQL Server (the stand-in of scripts/mssql-test-server),
 // as the utility writes and reads them: every text type with values from a few hundred characters
 // to 16 MB, code-page and Unicode text, NULL apart from empty text, date-times to the millisecond
-// their column keeps (and the utility's period filter on a datetime column), exact decimals and
-// money, floats and long binary values. Written as the layer's parameters, read back through
+// their column keeps (and the utility's period filter on a datetime column) and the ranges of the
+// old date-time types, exact decimals and money, floats and long binary values. Written as the layer's parameters, read back through
 // OpenDataSet; tables made through the layer with T-SQL.
 #include <QByteArray>
 #include <QString>
@@ -16,6 +16,7 @@
 #include "db/OPXConn.Model.Factory.h"
 #include "db/OPXConn.SqlParams.h"
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace
@@ -330,9 +331,9 @@ TEST(SqlServerValuesTest, DateTimesKeepTheMillisecondsTheirColumnKeeps)
 
 TEST(SqlServerValuesTest, ThePeriodFilterTakesTheWholeLastDayAndNothingOfTheNext)
 {
-    // The utility's filter: from the start of the first day to 23:59:59.999 of the last, with
-    // ftDateTime parameters. On a datetime column the last row of a day is at .997; the first of
-    // the next at 00:00:00.000 must stay out, which a bound .999 rounded to datetime would let in.
+    // The utility's filter: from the start of the first day up to, not including, the start of the
+    // day after the last, with ftDateTime parameters. On a datetime column the last row of a day is
+    // at .997; the first of the next at 00:00:00.000 must stay out.
     for (const QString &type : {QStringLiteral("datetime"), QStringLiteral("datetime2(3)")}) {
         SCOPED_TRACE(type.toStdString());
         SqlServerValues db;
@@ -348,16 +349,91 @@ TEST(SqlServerValuesTest, ThePeriodFilterTakesTheWholeLastDayAndNothingOfTheNext
         query->SQL(QStringLiteral("select id from %1").arg(db.FTable))
             ->SQL(QStringLiteral("where 1 = 1"))
             ->SQL(QStringLiteral("and dataEmissao >= :dataInicio"))
-            ->SQL(QStringLiteral("and dataEmissao <= :dataFim"))
+            ->SQL(QStringLiteral("and dataEmissao < :dataFim"))
             ->SQL(QStringLiteral("order by id"))
             ->AddParam(QStringLiteral("dataInicio"), DateOf(day))
-            ->AddParam(QStringLiteral("dataFim"), TDateTime(DateOf(day).Value + EncodeTime(23, 59, 59, 999).Value));
+            ->AddParam(QStringLiteral("dataFim"), IncDay(DateOf(day), 1));
         auto ds = query->OpenDataSet();
         QList<int> ids;
         for (ds->First(); !ds->Eof(); ds->Next())
             ids << ds->FieldByName(QStringLiteral("id")).AsInteger();
         EXPECT_EQ(ids, (QList<int>{2, 3, 4}));
     }
+}
+
+// SQL Server refuses a datetime or smalldatetime outside its range, written as a parameter (a
+// datetime2) or as a literal: the statement fails with its conversion error, nothing is stored, and
+// the connection goes on. 9999-12-31 23:59:59.999 is past the end, since datetime rounds it up.
+TEST(SqlServerValuesTest, DatetimeAndSmalldatetimeRefuseValuesOutsideTheirRange)
+{
+    struct TCase
+    {
+        const char *Column;
+        TDateTime Value;
+        const char *Literal;
+        const char *Type;
+    };
+    const TCase cases[] = {
+        {"d", EncodeDate(1700, 1, 1), "1700-01-01", "datetime"},
+        {"d", EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "9999-12-31 23:59:59.999", "datetime"},
+        {"s", EncodeDateTime(1899, 12, 31, 23, 59, 0, 0), "1899-12-31 23:59", "smalldatetime"},
+        {"s", EncodeDate(2079, 6, 7), "2079-06-07", "smalldatetime"},
+    };
+    SqlServerValues db;
+    db.NewTable(QStringLiteral("d datetime NULL, s smalldatetime NULL"));
+    auto failure = [](const std::function<void()> &run) -> QString {
+        try {
+            run();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(no failure)");
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Literal);
+        const QString column = QString::fromLatin1(c.Column);
+        const QString asParameter = failure([&] { db.Insert(1, column, TFieldType::ftDateTime, QVariant::fromValue(c.Value)); });
+        EXPECT_TRUE(asParameter.contains(QStringLiteral("The conversion of a datetime2 data type to a %1 data type resulted in "
+                                                        "an out-of-range value.")
+                                             .arg(QString::fromLatin1(c.Type))))
+            << asParameter.toStdString();
+        const QString asLiteral = failure(
+            [&] { db.Run(QStringLiteral("INSERT INTO %1 (id, %2) VALUES (2, '%3')").arg(db.FTable, column, QString::fromLatin1(c.Literal))); });
+        EXPECT_TRUE(asLiteral.contains(QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in "
+                                                      "an out-of-range value.")
+                                           .arg(QString::fromLatin1(c.Type))))
+            << asLiteral.toStdString();
+        ASSERT_TRUE(db.FConnection->Connected());
+        EXPECT_EQ(NewQuery(db.FConnection)->SQL(QStringLiteral("SELECT count(*) AS n FROM %1").arg(db.FTable))->OpenDataSet()
+                      ->FieldByName(QStringLiteral("n")).AsInteger(),
+                  0);
+    }
+    // The last values of the ranges are kept.
+    db.Insert(3, QStringLiteral("d"), TFieldType::ftDateTime, QVariant::fromValue(EncodeDateTime(9999, 12, 31, 23, 59, 59, 997)));
+    db.Insert(4, QStringLiteral("d"), TFieldType::ftDateTime, QVariant::fromValue(EncodeDate(1753, 1, 1)));
+    EXPECT_EQ(Shown(db.Read(3, QStringLiteral("d"))->FieldByName(QStringLiteral("v")).AsDateTime()),
+              Shown(EncodeDateTime(9999, 12, 31, 23, 59, 59, 997)));
+}
+
+// FreeTDS 1.3.17 cannot send 0001-01-01 (it sends a value no date-time type holds): SQL Server
+// refuses the call, and the connection goes on.
+TEST(SqlServerValuesTest, AValueFreeTdsSendsInvalidIsRefusedAndTheConnectionGoesOn)
+{
+    SqlServerValues db;
+    db.NewTable(QStringLiteral("d datetime2 NULL"));
+    QString message = QStringLiteral("(no failure)");
+    try {
+        db.Insert(1, QStringLiteral("d"), TFieldType::ftDateTime, QVariant::fromValue(EncodeDate(1, 1, 1)));
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("The supplied value is not a valid instance of data type datetime2")))
+        << message.toStdString();
+    ASSERT_TRUE(db.FConnection->Connected());
+    db.Insert(2, QStringLiteral("d"), TFieldType::ftDateTime, QVariant::fromValue(EncodeDate(1753, 1, 1)));
+    EXPECT_EQ(NewQuery(db.FConnection)->SQL(QStringLiteral("SELECT count(*) AS n FROM %1").arg(db.FTable))->OpenDataSet()
+                  ->FieldByName(QStringLiteral("n")).AsInteger(),
+              1);
 }
 
 TEST(SqlServerValuesTest, DecimalsAndMoneyAreExact)

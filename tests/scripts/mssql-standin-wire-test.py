@@ -55,6 +55,7 @@ class Tokens:
         self.dones = []
         self.rows = []
         self.errors = []
+        self.texts = []
         self.columns = []
         self.order = []
         while self.pos < len(data):
@@ -83,6 +84,8 @@ class Tokens:
             body = self.take(self.u16())
             if kind == 0xAA:
                 self.errors.append(struct.unpack('<i', body[:4])[0])
+                length = struct.unpack('<H', body[6:8])[0]
+                self.texts.append(body[8:8 + 2 * length].decode('utf-16-le'))
         elif kind in (0xE3, 0xAD):  # ENVCHANGE, LOGINACK
             self.take(self.u16())
         elif kind == 0x79:  # RETURNSTATUS
@@ -208,11 +211,19 @@ class Client:
         return (bytes([len(name)]) + utf16(name) + b'\x00' + b'\xe7' + struct.pack('<H', 8000) + COLLATION
                 + struct.pack('<H', len(data)) + data)
 
+    @staticmethod
+    def datetime2(name, days, ticks):
+        """An RPC parameter of type datetime2(7): `days` since 0001-01-01, `ticks` of 100 ns since
+        midnight, sent as they are (3 and 5 bytes)."""
+        return (bytes([len(name)]) + utf16(name) + b'\x00' + b'\x2a\x07' + b'\x08'
+                + ticks.to_bytes(5, 'little') + days.to_bytes(3, 'little'))
+
     def executesql(self, statement, declaration, *values):
-        """sp_executesql with nvarchar values: the declaration says their types."""
+        """sp_executesql with nvarchar values (or parameters already encoded, as bytes): the
+        declaration says their types."""
         params = self.nvarchar('', statement) + self.nvarchar('', declaration)
         for i, value in enumerate(values):
-            params += self.nvarchar('@P%d' % (i + 1), value)
+            params += value if isinstance(value, bytes) else self.nvarchar('@P%d' % (i + 1), value)
         self.send(RPC, self.all_headers() + struct.pack('<HHH', 0xFFFF, 10, 0) + params)
 
     def call(self, procedure, *values):
@@ -383,6 +394,83 @@ class WireTest(unittest.TestCase):
         # One DONE that says error and names no command; no error message, nothing run.
         self.assertEqual(self.client.message(), bytes.fromhex('fd020000000000000000000000'))
         self.assertEqual(self.client.run('SELECT count(*) AS n FROM %s' % t).rows, [[0]])
+
+
+    def test_the_old_date_time_types_refuse_values_outside_their_range(self):
+        # As SQL Server does: the statement fails with the conversion's error, nothing is stored,
+        # the batch and the session go on. A parameter is named by its type, a literal as varchar.
+        t = unique('wire_range')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, d datetime NULL, s smalldatetime NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        day_0001 = 0
+        day_1753 = 639905  # days from 0001-01-01 to 1753-01-01
+        day_9999_12_31 = 3652058
+        last_second = (23 * 3600 + 59 * 60 + 59) * 10 ** 7
+        datetime_error = 'The conversion of a %s data type to a datetime data type resulted in an out-of-range value.'
+        small_error = 'The conversion of a %s data type to a smalldatetime data type resulted in an out-of-range value.'
+        cases = [
+            ('d', "'1700-01-01'", None, 242, datetime_error % 'varchar'),
+            ('d', "'9999-12-31 23:59:59.999'", None, 242, datetime_error % 'varchar'),
+            ('d', None, (day_1753 - 1, 0), 242, datetime_error % 'datetime2'),
+            ('d', None, (day_9999_12_31, last_second + 9990000), 242, datetime_error % 'datetime2'),
+            ('d', None, (day_0001, 0), 242, datetime_error % 'datetime2'),
+            ('s', "'1899-12-31 23:59'", None, 296, small_error % 'varchar'),
+            ('s', "'2079-06-07'", None, 296, small_error % 'varchar'),
+            ('s', None, (day_9999_12_31, 0), 296, small_error % 'datetime2'),
+        ]
+        for column, literal, parameter, number, text in cases:
+            with self.subTest(column=column, literal=literal, parameter=parameter):
+                if literal:
+                    self.client.batch('INSERT INTO %s (id, %s) VALUES (1, %s); SELECT 7 AS n'
+                                      % (t, column, literal))
+                    reply = Tokens(self.client.message())
+                    self.assertEqual(reply.rows, [[7]], 'the batch goes on')
+                else:
+                    self.client.executesql('INSERT INTO %s (id, %s) VALUES (1, @P1)' % (t, column),
+                                           '@P1 datetime2', Client.datetime2('@P1', *parameter))
+                    reply = Tokens(self.client.message())
+                self.assertEqual(reply.errors, [number])
+                self.assertEqual(reply.texts, [text])
+                self.assertEqual(self.client.run('SELECT count(*) AS n FROM %s' % t).rows, [[0]])
+        # The ends of the ranges are kept; .998 in the last second rounds down to .997.
+        self.client.run("INSERT INTO %s (id, d, s) VALUES (2, '1753-01-01', '1900-01-01'), "
+                        "(3, '9999-12-31 23:59:59.997', '2079-06-06 23:59')" % t)
+        self.client.executesql('INSERT INTO %s (id, d) VALUES (4, @P1)' % t, '@P1 datetime2',
+                               Client.datetime2('@P1', day_9999_12_31, last_second + 9980000))
+        self.assertEqual(Tokens(self.client.message()).errors, [])
+        self.assertEqual(self.client.run("SELECT count(*) AS n FROM %s WHERE d >= '9999-12-31 23:59:59.997'" % t).rows,
+                         [[2]])
+
+    def test_a_parameter_its_type_cannot_hold_is_refused_and_the_session_goes_on(self):
+        # A datetime2 of a day past 9999-12-31: SQL Server refuses the call with 8023.
+        t = unique('wire_invalid')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, d datetime2 NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        self.client.executesql('INSERT INTO %s (id, d) VALUES (1, @P1)' % t, '@P1 datetime2',
+                               Client.datetime2('@P1', 0xFFFFFF, 0))
+        reply = Tokens(self.client.message())
+        self.assertEqual(reply.errors, [8023])
+        self.assertIn('Parameter 3 ("@P1"): The supplied value is not a valid instance of data type datetime2.',
+                      reply.texts[0])
+        self.assertEqual([(d.token, d.status) for d in reply.dones], [(DONEPROC, DONE_ERROR)])
+        self.assertWorks()
+        self.assertEqual(self.client.run('SELECT count(*) AS n FROM %s' % t).rows, [[0]])
+
+
+    def test_a_stored_value_sql_server_cannot_hold_fails_its_statement_and_the_session_goes_on(self):
+        # Written straight on PostgreSQL, which holds years past 9999.
+        t = unique('wire_year')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, d datetime2 NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        pg = psycopg2.connect(host='127.0.0.1', port=PG_PORT, dbname='carvontel_test', user='postgres')
+        self.addCleanup(pg.close)
+        with pg, pg.cursor() as cur:
+            cur.execute("INSERT INTO public.%s (id, d) VALUES (1, '10000-01-01')" % t)
+        self.client.batch('SELECT d FROM %s' % t)
+        reply = Tokens(self.client.message())
+        self.assertEqual(reply.errors, [50000])
+        self.assertEqual(reply.dones[-1].status & DONE_ERROR, DONE_ERROR)
+        self.assertWorks()
 
 
 if __name__ == '__main__':
