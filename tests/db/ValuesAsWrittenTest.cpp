@@ -613,9 +613,35 @@ TEST(ValuesAsWrittenPostgresTest, ATimestampWithTimeZoneComesBackAsWrittenThroug
             connection->Connect();
         EXPECT_NE(Scalar(connection, QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
         EXPECT_EQ(readAll(connection), written) << "after a reconnect";
+        // Written through the new link, read through both.
+        NewQuery(connection)->SQL(insert)->AddParam(QStringLiteral("id"), 10)->AddParam(QStringLiteral("z"), EncodeDateTime(2024, 5, 11, 9, 15, 0, 0))->ExecSQL();
+        for (const auto &reader : {qpsql, odbc}) {
+            auto ds = NewQuery(reader)->SQL(QStringLiteral("SELECT z FROM %1 WHERE id = 10").arg(table))->OpenDataSet();
+            EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), ds->FieldByName(QStringLiteral("z")).AsDateTime()),
+                      QStringLiteral("2024-05-11 09:15:00"))
+                << "written after a reconnect";
+        }
+        Exec(qpsql, QStringLiteral("DELETE FROM %1 WHERE id = 10").arg(table));
     }
     DropTableIfExists(qpsql, TTestEngine::Postgres, table);
     qpsql.reset();
     odbc.reset();
     QSqlDatabase::removeDatabase(odbcName);
+}
+
+// A machine zone without an IANA name: one offset all year goes to the session as that offset; with
+// daylight saving rules of its own, the connection is refused with a message that says why, rather
+// than shift timestamps with time zone by an hour for half of the year.
+TEST(ValuesAsWrittenPostgresTest, AMachineZoneWithoutANameGoesByItsOffsetOrIsRefused)
+{
+    {
+        const ScopedTimeZone zone("<-03>3");
+        auto connection = ConnectTo(TTestEngine::Postgres);
+        EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT to_char(TIMESTAMPTZ '2024-05-10 10:30:00' AT TIME ZONE 'UTC', 'HH24:MI')")).toString(),
+                  QStringLiteral("13:30"));
+    }
+    const ScopedTimeZone zone("BRT3BRST,M10.3.0/0,M2.3.0/0");
+    auto connection = NewConnectionTo(TTestEngine::Postgres);
+    EXPECT_TRUE(MessageOf([&] { connection->Connect(); }).startsWith(QStringLiteral("The machine's time zone (BRT3BRST,M10.3.0/0,M2.3.0/0) has no IANA name")));
+    EXPECT_FALSE(connection->Connected());
 }
