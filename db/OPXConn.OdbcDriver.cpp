@@ -25,6 +25,9 @@
 // The driver manager's wide API speaks UTF-16 in 2-byte units, as QString holds it.
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a UTF-16 unit");
 
+// From db/OPXConn.SqlConnection.h, whose names would clash with this driver's own.
+QString OPXPostgresSessionZoneSql(QString &AError);
+
 namespace
 {
 // SQL Server's own types, as its drivers (FreeTDS among them) describe columns of them.
@@ -193,6 +196,13 @@ bool IsNullValue(const QVariant &AValue)
 // never up into the next second: SQL Server's datetime keeps three-hundredths of a second, which
 // FreeTDS hands over as 0.9966666 s for what SQL Server shows as .997, while 23:59:59.9999999 (the
 // end of a day in a datetime2) must stay on its day.
+// A date of the calendar that date-times here are kept in: years 1 to 9999. ODBC drivers hand over
+// what is no such date (a zero date, PostgreSQL's -infinity) as fields out of range.
+bool IsCalendarDate(const QDate &ADate)
+{
+    return ADate.isValid() && ADate.year() >= 1 && ADate.year() <= 9999;
+}
+
 int Milliseconds(quint32 AFraction, int ADigits)
 {
     quint64 scaled = AFraction;
@@ -457,6 +467,11 @@ private:
         const TOPXOdbcDriver *driver = Driver();
         return driver ? driver->FDbc : nullptr;
     }
+    bool PostgresDbms() const
+    {
+        const TOPXOdbcDriver *driver = Driver();
+        return driver && driver->Dbms() == QSqlDriver::PostgreSQL;
+    }
 
     bool EnsureStatement();
     void Restart();
@@ -616,7 +631,30 @@ bool TOPXOdbcDriver::open(const QString &ADatabase, const QString &AUser, const 
     SQLSMALLINT nameBytes = 0;
     if (Succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof(name)), &nameBytes)))
         FDbmsName = FromWide(name, qMin<qsizetype>(nameBytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(name)) - 1));
-    FDbms = FDbmsName.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive) ? MSSqlServer : UnknownDbms;
+    FDbms = FDbmsName.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive) ? MSSqlServer
+            : FDbmsName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0     ? PostgreSQL
+                                                                                           : UnknownDbms;
+
+    // A PostgreSQL session shows a timestamp with time zone in its own zone, which is the server's
+    // unless told: it is told the machine's, at every connect, so that such a value reads as the
+    // wall clock that was written.
+    if (FDbms == PostgreSQL) {
+        QString problem;
+        const QString sql = OPXPostgresSessionZoneSql(problem);
+        if (sql.isEmpty()) {
+            TDiagnostics diagnostics;
+            diagnostics.Messages << problem;
+            return fail(QStringLiteral("Unable to connect"), diagnostics);
+        }
+        SQLHSTMT stmt = nullptr;
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+            return fail(QStringLiteral("Unable to connect"), ReadDiagnostics(SQL_HANDLE_DBC, dbc));
+        const SQLRETURN set = SQLExecDirectW(stmt, Wide(sql), SQLINTEGER(sql.size()));
+        const TDiagnostics diagnostics = Succeeded(set) ? TDiagnostics() : ReadDiagnostics(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!Succeeded(set))
+            return fail(QStringLiteral("Unable to give the session the machine's time zone (%1)").arg(sql), diagnostics);
+    }
 
     setOpen(true);
     setOpenError(false);
@@ -1535,10 +1573,25 @@ bool TOPXOdbcResult::ReadColumn(int AIndex)
         break;
     }
     case TRead::Date: {
+        // A stored value that is no calendar date (PostgreSQL's infinity, a zero date) reads as
+        // NULL, never as another date. psqlODBC hands a date's infinity over as today's date in a
+        // date structure, and as "0000-00-00" only in text: from PostgreSQL, dates are read as text.
+        if (PostgresDbms()) {
+            QString text;
+            if (!ReadLong<QString, 2, 1>(c, SQL_C_WCHAR, text, null))
+                return false;
+            if (null)
+                break;
+            const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+            null = !IsCalendarDate(date);
+            if (!null)
+                value = date;
+            break;
+        }
         SQL_DATE_STRUCT d = {};
         if (failed(SQLGetData(FStmt, c, SQL_C_TYPE_DATE, &d, sizeof d, &indicator)))
             return false;
-        null = indicator == SQL_NULL_DATA;
+        null = indicator == SQL_NULL_DATA || !IsCalendarDate(QDate(d.year, d.month, d.day));
         if (!null)
             value = QDate(d.year, d.month, d.day);
         break;
@@ -1547,11 +1600,16 @@ bool TOPXOdbcResult::ReadColumn(int AIndex)
         SQL_TIMESTAMP_STRUCT t = {};
         if (failed(SQLGetData(FStmt, c, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator)))
             return false;
-        null = indicator == SQL_NULL_DATA;
+        const QDate date(t.year, t.month, t.day);
+        // psqlODBC hands PostgreSQL's infinity over as 9999-12-31 23:59:59 and its -infinity in
+        // the year -9999: the one is taken for infinity (a stored value of exactly that reads as
+        // NULL too), the other is no calendar date.
+        const bool infinity = PostgresDbms() && t.year == 9999 && t.month == 12 && t.day == 31 && t.hour == 23
+                              && t.minute == 59 && t.second == 59 && t.fraction == 0;
+        null = indicator == SQL_NULL_DATA || !IsCalendarDate(date) || infinity;
         // Zone-less, as the rest of the layer reads date-times (platform/DateTime.h).
         if (!null)
-            value = WallClockToQDateTime(QDate(t.year, t.month, t.day),
-                                         QTime(t.hour, t.minute, t.second, Milliseconds(t.fraction, 9)));
+            value = WallClockToQDateTime(date, QTime(t.hour, t.minute, t.second, Milliseconds(t.fraction, 9)));
         break;
     }
     }

@@ -18,6 +18,11 @@
 //                                 apply it to statements, so long statements are not cut)
 // An unknown option fails the open rather than being ignored.
 //
+// A stored date or date-time that is no calendar date (a zero date, PostgreSQL's infinity, which
+// psqlODBC hands over as 9999-12-31 23:59:59, -9999-01-01 or, for a date, today's date) reads as
+// NULL. A session on PostgreSQL gets the machine's time zone at every connect, so that a timestamp
+// with time zone reads as the wall clock that was written.
+//
 // A result is forward only when the QSqlQuery asks for it (setForwardOnly(true), as the layer's own
 // reads do): each row is read once, column by column, as the ODBC driver hands it over. Left
 // scrollable (QSqlQuery's default, which QSqlQueryModel reads by seeking), a result keeps every row

@@ -7,11 +7,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QTimeZone>
 
 #include <sql.h>
 #include <sqlext.h>
 
 #include "db/OPXConn.OdbcDriver.h"
+#include "platform/DateTime.h"
 #include "platform/Format.h"
 
 namespace
@@ -268,6 +270,29 @@ bool MySqlLinkLost(const QSqlError &error)
 }
 } // namespace
 
+QString OPXPostgresSessionZoneSql(QString &AError)
+{
+    AError.clear();
+    const QString id = LocalZoneIanaId();
+    if (!id.isEmpty())
+        return QStringLiteral("SET TIME ZONE '%1'").arg(id);
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    if (local.isValid() && !local.hasDaylightTime()) {
+        // ISO's sign: east of Greenwich is positive.
+        const int offset = local.offsetFromUtc(QDateTime::currentDateTimeUtc());
+        const int minutes = qAbs(offset) / 60;
+        return QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+            .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+            .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    AError = Format("The machine's time zone (%s) has no IANA name, and a PostgreSQL session cannot be given its "
+                    "daylight saving rules: timestamps with time zone would not read as written. Set the machine's "
+                    "zone by its name, such as America/Sao_Paulo",
+                    QString::fromLocal8Bit(QTimeZone::systemTimeZoneId()));
+    return QString();
+}
+
 bool OPXIsOdbcQtDriver(const QString &AQtDriver)
 {
     return AQtDriver == OPXOdbcDriverName || AQtDriver == QLatin1String("QODBC");
@@ -291,6 +316,9 @@ TOPXSqlConnection::TOPXSqlConnection(const QSqlDatabase &ADatabase)
     , FDatabase(ADatabase)
     , FAdopted(true)
 {
+    // A link made by somebody else gets the same settings as one made here.
+    if (FDatabase.isValid() && FDatabase.isOpen())
+        PrepareLink();
 }
 
 TOPXSqlConnection::~TOPXSqlConnection()
@@ -353,6 +381,7 @@ void TOPXSqlConnection::Open()
         }
         FTxDepth = 0;
         FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
+        PrepareLink();
         return;
     }
     const TOPXDriverConn engine = Engine();
@@ -385,6 +414,27 @@ void TOPXSqlConnection::Open()
     }
     FTxDepth = 0;
     FLinkSerial = LinkCounter.fetchAndAddRelaxed(1) + 1;
+    PrepareLink();
+}
+
+void TOPXSqlConnection::PrepareLink()
+{
+    // Our ODBC driver gives a PostgreSQL session its zone itself, at every connect.
+    if (FDatabase.driverName() != QLatin1String("QPSQL"))
+        return;
+    QString problem;
+    const QString sql = OPXPostgresSessionZoneSql(problem);
+    QString failure = problem;
+    if (!sql.isEmpty()) {
+        QSqlQuery query(FDatabase);
+        if (!query.exec(sql))
+            failure = Format("Cannot give the PostgreSQL session the machine's time zone (%s): %s", sql,
+                             ErrorText(query.lastError()));
+    }
+    if (failure.isEmpty())
+        return;
+    FDatabase.close();
+    throw EDatabaseError(failure);
 }
 
 QString TOPXSqlConnection::AdoptedDestination() const

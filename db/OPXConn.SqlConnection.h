@@ -141,6 +141,9 @@ private:
     void Configure(TOPXDriverConn AEngine, const QString &AQtDriver);
     // Where a Qt connection made by somebody else goes: server, database and user, as it holds them.
     QString AdoptedDestination() const;
+    // Settings that every new link needs before its first statement (a PostgreSQL session's zone);
+    // a failure closes the link and raises.
+    void PrepareLink();
     void ExecDirect(const QString &ASql);
     // A commit that failed because the link is gone: ends the transaction and raises (see the definition).
     [[noreturn]] void RaiseCommitLinkLost(const QSqlError &AError);
@@ -168,6 +171,13 @@ private:
     // yet with Commit or Rollback (see StartTransaction).
     int FLostDepth = 0;
 };
+
+// The statement that gives a PostgreSQL session the machine's time zone, so that a timestamp with
+// time zone is taken and shown as this machine's wall clock (Qt's PostgreSQL driver would otherwise
+// take it in UTC and show it in the local zone; psqlODBC takes and shows it in the server's zone).
+// The zone goes by its IANA name; a zone without one that keeps one offset all year goes by that
+// offset. Empty, with AError saying why, for a zone that has neither.
+QString OPXPostgresSessionZoneSql(QString &AError);
 
 // The ODBC connection string for SQL Server: the driver and then "Server", "Port", "Database",
 // "User_Name", "Password", "ApplicationName" as SERVER, PORT, DATABASE, UID, PWD, APP, each

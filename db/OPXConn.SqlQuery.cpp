@@ -116,8 +116,13 @@ QTime TimeOfDay(TDateTime value)
 
 // The value as the Qt driver takes it, by the parameter's data type. Date-times are zone-less
 // and travel as written (platform/DateTime.h): text where the driver would do something else
-// with a QDateTime (QPSQL converts it to UTC, QSQLITE writes a UTC one with a "Z" that the
-// values stored so far lack), elsewhere a QDateTime whose date() and time() are the value.
+// with a QDateTime (QPSQL converts it to UTC, QSQLITE writes a UTC one with a "Z"), elsewhere a
+// QDateTime whose date() and time() are the value.
+// SQLite keeps date-times as text and compares them as text, so they go in its own form, the one
+// CURRENT_TIMESTAMP and its date functions write: "YYYY-MM-DD HH:MM:SS", with ".SSS" only when
+// there are milliseconds. A period's limits then select rows of that form with or without a
+// fraction: midnight without one sorts before every time of its day, and a text with a fraction
+// sorts after the same text without one.
 QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine)
 {
     const QMetaType meta = MetaTypeOf(type);
@@ -144,7 +149,7 @@ QVariant BindValue(TFieldType type, const QVariant &value, TOPXDriverConn engine
         if (engine == TOPXDriverConn::opxPostgres)
             return WallClockText(wallClock);
         if (engine == TOPXDriverConn::opxSQLite)
-            return WallClockText(wallClock, QLatin1Char('T'));
+            return WallClockText(wallClock, QLatin1Char(' '), wallClock.time().msec() != 0);
         return wallClock;
     }
     case QMetaType::QByteArray: {
@@ -294,6 +299,13 @@ constexpr double ExactScaledLimit = 1125899906842624.0; // 2^50
 
 QVariant ReadValue(const TColumn &column, const QVariant &value)
 {
+    // A stored value that is no calendar date (MySQL's zero dates such as '0000-00-00' or
+    // '2024-02-00', PostgreSQL's infinity) comes from Qt's drivers as an invalid QDate or
+    // QDateTime that is not null: it reads as NULL, never as another date. (A QDateTime whose
+    // time the local zone skips is invalid too, but keeps its date: see below.)
+    if ((value.metaType().id() == QMetaType::QDateTime && !value.toDateTime().date().isValid())
+        || (value.metaType().id() == QMetaType::QDate && !value.toDate().isValid()))
+        return QVariant();
     // Qt's drivers hand zone-less date-times over as local QDateTimes, which Qt makes invalid where
     // the local zone skips the time: kept as the reading they show.
     if (value.metaType().id() == QMetaType::QDateTime && value.toDateTime().timeSpec() == Qt::LocalTime)

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -159,6 +160,17 @@ QDateTime ToQDateTime(TDateTime value)
     int y, mo, d, h, mi, s, ms;
     DecodeDateTime(value, y, mo, d, h, mi, s, ms);
     return WallClockToQDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+QString LocalZoneIanaId()
+{
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    // Qt names a zone set by a rule of its own (TZ="<-03>3") by that rule, which is no zone's name;
+    // and whatever the name holds goes into a statement, so only a plain one is taken.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_+\\-]*(/[A-Za-z0-9_+\\-]+)*$"));
+    if (id.isEmpty() || !plain.match(QString::fromLatin1(id)).hasMatch() || !QTimeZone(id).isValid())
+        return QString();
+    return QString::fromLatin1(id);
 }
 
 QDateTime ToLocalQDateTime(TDateTime value)

@@ -77,6 +77,11 @@ QDateTime WallClockOf(const QDateTime &value); // invalid only when the value ha
 QString WallClockText(const QDateTime &value, QChar separator = QLatin1Char(' '), bool withMilliseconds = true);
 bool ParseWallClock(QStringView text, QDate &date, QTime &time);
 
+// The machine's time zone by its IANA name ("America/Sao_Paulo"), as a database server names zones:
+// what a session that holds instants is told, so that it shows them as this machine's clock does.
+// Empty when the zone has no such name (a TZ rule of its own, say).
+QString LocalZoneIanaId();
+
 // The moment that a reading of the machine's own clock names (Now(), say), as a local QDateTime:
 // for what must become an instant, such as a UTC time stamp.
 QDateTime ToLocalQDateTime(TDateTime value);

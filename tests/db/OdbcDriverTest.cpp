@@ -122,7 +122,7 @@ const TOdbcTarget Targets[] = {
              .arg(PgTestServer::Port())
              .arg(PgTestServer::Database(), PgTestServer::User());
      },
-     false, PgColumnType, "SELECT pg_backend_pid()", "SELECT pg_terminate_backend(%1)", QSqlDriver::UnknownDbms},
+     false, PgColumnType, "SELECT pg_backend_pid()", "SELECT pg_terminate_backend(%1)", QSqlDriver::PostgreSQL},
     {"FreeTDS",
      [] {
          return QStringLiteral("Driver={FreeTDS};Server=%1;Port=%2;Database={%3};UID={%4};PWD={%5};TDS_Version=7.4;"

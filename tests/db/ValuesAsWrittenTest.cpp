@@ -416,6 +416,51 @@ TEST_P(ValuesAsWrittenTest, ZoneLessDateTimesTravelAsWrittenWhereTheLocalZoneSki
     }
 }
 
+// Values that are no calendar date: MySQL's zero dates, which its default SQL mode accepts and
+// point-of-sale programs write for "no date", and PostgreSQL's infinities. Each reads as NULL, in
+// date-time and date columns alike, never as another date.
+TEST_P(ValuesAsWrittenTest, AStoredValueThatIsNoCalendarDateReadsAsNull)
+{
+    if (!Is(TTarget::MariaDB) && !OnPostgres())
+        GTEST_SKIP() << "the engine keeps no such value";
+    QStringList rows;
+    if (Is(TTarget::MariaDB)) {
+        // A SQL mode that accepts them whatever the server's default.
+        Exec(FConnection, QStringLiteral("SET SESSION sql_mode = ''"));
+        Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, v DATETIME(3), d DATE, t TIMESTAMP NULL)").arg(FTable));
+        rows = QStringList{QStringLiteral("1, '0000-00-00 00:00:00', '0000-00-00', '0000-00-00 00:00:00'"),
+                           QStringLiteral("2, '2024-02-00 10:00:00', '2024-02-00', NULL"),
+                           QStringLiteral("3, '2024-00-10 10:00:00.500', '2024-00-10', NULL")};
+    } else {
+        Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, v TIMESTAMP(3), d DATE, t TIMESTAMPTZ(3))").arg(FTable));
+        rows = QStringList{QStringLiteral("1, 'infinity', 'infinity', 'infinity'"),
+                           QStringLiteral("2, '-infinity', '-infinity', '-infinity'")};
+    }
+    rows << QStringLiteral("9, '2024-05-10 10:30:00', '2024-05-10', NULL");
+    InsertRows(FConnection, FTable, QStringLiteral("id, v, d, t"), rows);
+
+    auto ds = Select(QStringLiteral("SELECT id, v, d, t FROM %1 ORDER BY id").arg(FTable));
+    int count = 0;
+    for (ds->First(); !ds->Eof(); ds->Next(), ++count) {
+        const int id = ds->FieldByName(QStringLiteral("id")).AsInteger();
+        if (id == 9)
+            break;
+        for (const char *column : {"v", "d", "t"}) {
+            const TOPXField &field = ds->FieldByName(QString::fromLatin1(column));
+            EXPECT_TRUE(field.IsNull()) << "row " << id << ", column " << column;
+            EXPECT_EQ(field.AsString(), QString()) << "row " << id << ", column " << column;
+            EXPECT_EQ(field.AsDateTime().Value, 0.0) << "row " << id << ", column " << column;
+        }
+    }
+    EXPECT_EQ(count, rows.size() - 1);
+    // The row of real dates next to them reads as written.
+    ASSERT_FALSE(ds->Eof());
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), ds->FieldByName(QStringLiteral("v")).AsDateTime()),
+              QStringLiteral("2024-05-10 10:30:00"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("d")).AsDateTime().Value, EncodeDate(2024, 5, 10).Value);
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("t")).IsNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ValuesAsWrittenTest,
                          ::testing::Values(TTarget::SQLite, TTarget::Postgres, TTarget::MariaDB, TTarget::Firebird, TTarget::SqlServer,
                                            TTarget::PsqlOdbc),
@@ -433,4 +478,170 @@ TEST(ValuesAsWrittenPostgresTest, ANestedCommentKeepsItsPlaceholdersOut)
     auto q = NewQuery(connection);
     q->SQL(QStringLiteral("SELECT 1 AS one /* a /* b */ , :x AS x */"))->AddParam(QStringLiteral("x"), QStringLiteral("*/ , 2 AS two --"));
     EXPECT_EQ(MessageOf([&] { q->OpenDataSet(); }), QStringLiteral("Parameter 'x' not found"));
+}
+
+// SQLite keeps date-times as text and compares them as text. Rows in its own form (what
+// CURRENT_TIMESTAMP, its date functions and most programs write: a blank, with or without
+// milliseconds) are selected exactly by a period of whole days, with either shape of its end;
+// rows in the form of earlier versions ("T") still read.
+TEST(ValuesAsWrittenSQLiteTest, ItsOwnTextFormIsSelectedExactlyByAPeriodOfWholeDays)
+{
+    auto connection = ConnectTo(TTestEngine::SQLite);
+    Exec(connection, QStringLiteral("CREATE TABLE n (id INTEGER, v DATETIME)"));
+    struct TRow
+    {
+        const char *Text;
+        bool InPeriod;
+    };
+    const TRow rows[] = {
+        {"2024-05-10 00:00:00", true},      {"2024-05-10 00:00:00.000", true}, {"2024-05-10 23:59:59", true},
+        {"2024-05-10 23:59:59.999", true},  {"2024-05-09 23:59:59.999", false}, {"2024-05-11 00:00:00", false},
+        {"2024-05-11 00:00:00.000", false},
+    };
+    QStringList values;
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        values << QStringLiteral("%1, '%2'").arg(i).arg(QString::fromLatin1(rows[i].Text));
+    InsertRows(connection, QStringLiteral("n"), QStringLiteral("id, v"), values);
+    QList<int> expected;
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        if (rows[i].InPeriod)
+            expected << i;
+    }
+
+    // The period 2024-05-10 to 2024-05-10, ending at the last day's last millisecond or before the
+    // next day's midnight.
+    const struct
+    {
+        const char *Comparison;
+        TDateTime End;
+    } ends[] = {{"<=", EncodeDateTime(2024, 5, 10, 23, 59, 59, 999)}, {"<", EncodeDate(2024, 5, 11)}};
+    for (const auto &end : ends) {
+        auto q = NewQuery(connection);
+        q->SQL(QStringLiteral("SELECT id FROM n WHERE v >= :inicio AND v %1 :fim ORDER BY id").arg(QString::fromLatin1(end.Comparison)))
+            ->AddParam(QStringLiteral("inicio"), EncodeDate(2024, 5, 10))
+            ->AddParam(QStringLiteral("fim"), end.End);
+        auto ds = q->OpenDataSet();
+        QList<int> found;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            found << ds->FieldByName(QStringLiteral("id")).AsInteger();
+        EXPECT_EQ(found, expected) << "end " << end.Comparison;
+    }
+
+    // Written in that same form, with milliseconds only when there are some; a row of an earlier
+    // version reads as written and is selected by a period that ends before the next midnight.
+    Exec(connection, QStringLiteral("INSERT INTO n (id, v) VALUES (20, '2024-05-10T08:15:00.000')"));
+    auto write = NewQuery(connection);
+    write->SQL(QStringLiteral("INSERT INTO n (id, v) VALUES (:id, :v)"));
+    write->AddBatchParam(0, QStringLiteral("id"), 21)->AddBatchParam(0, QStringLiteral("v"), EncodeDateTime(2024, 5, 10, 10, 30, 0, 0));
+    write->AddBatchParam(1, QStringLiteral("id"), 22)->AddBatchParam(1, QStringLiteral("v"), EncodeDateTime(2024, 5, 10, 10, 30, 0, 250));
+    write->ExecSQL();
+    NewQuery(connection)
+        ->SQL(QStringLiteral("INSERT INTO n (id, v) VALUES (23, :v)"))
+        ->AddParam(QStringLiteral("v"), EncodeDateTime(2024, 5, 10, 23, 59, 59, 0))
+        ->ExecSQL();
+    auto ds = NewQuery(connection)->SQL(QStringLiteral("SELECT v, CAST(v AS TEXT) AS t FROM n WHERE id >= 20 ORDER BY id"))->OpenDataSet();
+    const QStringList stored{QStringLiteral("2024-05-10T08:15:00.000"), QStringLiteral("2024-05-10 10:30:00"),
+                             QStringLiteral("2024-05-10 10:30:00.250"), QStringLiteral("2024-05-10 23:59:59")};
+    const QStringList read{QStringLiteral("2024-05-10 08:15:00.000"), QStringLiteral("2024-05-10 10:30:00.000"),
+                           QStringLiteral("2024-05-10 10:30:00.250"), QStringLiteral("2024-05-10 23:59:59.000")};
+    for (int i = 0; i < stored.size(); ++i, ds->Next()) {
+        ASSERT_FALSE(ds->Eof());
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("t")).AsString(), stored[i]);
+        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), ds->FieldByName(QStringLiteral("v")).AsDateTime()), read[i]);
+    }
+    auto q = NewQuery(connection);
+    q->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM n WHERE id >= 20 AND v >= :inicio AND v < :fim"))
+        ->AddParam(QStringLiteral("inicio"), EncodeDate(2024, 5, 10))
+        ->AddParam(QStringLiteral("fim"), EncodeDate(2024, 5, 11));
+    EXPECT_EQ(q->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 4);
+    // SQLite's own functions take what the layer writes for the same moment.
+    q = NewQuery(connection);
+    q->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM n WHERE id = 21 AND v = datetime(:v)"))
+        ->AddParam(QStringLiteral("v"), EncodeDateTime(2024, 5, 10, 10, 30, 0, 0));
+    EXPECT_EQ(q->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 1);
+}
+
+// A timestamp with time zone holds an instant, which a session shows in its own zone: written and
+// read through Qt's PostgreSQL driver and through psqlODBC, crosswise, it comes back as the machine's
+// wall clock that was written, also after a reconnect. A time that the local zone skips is taken as
+// the same time of the zone's offset before the jump, and so reads an hour later.
+TEST(ValuesAsWrittenPostgresTest, ATimestampWithTimeZoneComesBackAsWrittenThroughEitherDriver)
+{
+    const ScopedTimeZone zone("America/Sao_Paulo");
+    auto qpsql = ConnectTo(TTestEngine::Postgres);
+    const QString odbcName = UniqueName(QStringLiteral("odbc"));
+    auto odbc = ConnectOdbcToPostgres(odbcName);
+    const QString table = UniqueName(QStringLiteral("tz"));
+    DropTableIfExists(qpsql, TTestEngine::Postgres, table);
+    Exec(qpsql, QStringLiteral("CREATE TABLE %1 (id INTEGER, z TIMESTAMPTZ(3))").arg(table));
+    const QString insert = QStringLiteral("INSERT INTO %1 (id, z) VALUES (:id, :z)").arg(table);
+    NewQuery(qpsql)->SQL(insert)->AddParam(QStringLiteral("id"), 1)->AddParam(QStringLiteral("z"), EncodeDateTime(2024, 5, 10, 10, 30, 0, 0))->ExecSQL();
+    NewQuery(odbc)->SQL(insert)->AddParam(QStringLiteral("id"), 2)->AddParam(QStringLiteral("z"), EncodeDateTime(2024, 5, 10, 11, 45, 0, 250))->ExecSQL();
+    NewQuery(qpsql)->SQL(insert)->AddParam(QStringLiteral("id"), 3)->AddParam(QStringLiteral("z"), EncodeDateTime(2018, 11, 4, 0, 30, 0, 0))->ExecSQL();
+    auto batch = NewQuery(odbc);
+    batch->SQL(insert)->AddBatchParam(0, QStringLiteral("id"), 4)->AddBatchParam(0, QStringLiteral("z"), EncodeDateTime(2019, 2, 16, 23, 30, 0, 0));
+    batch->ExecSQL();
+
+    const QStringList written{QStringLiteral("2024-05-10 10:30:00.000"), QStringLiteral("2024-05-10 11:45:00.250"),
+                              QStringLiteral("2018-11-04 01:30:00.000"), QStringLiteral("2019-02-16 23:30:00.000")};
+    auto readAll = [&](const std::shared_ptr<IOPXConnection> &connection) {
+        QStringList read;
+        auto ds = NewQuery(connection)->SQL(QStringLiteral("SELECT z FROM %1 ORDER BY id").arg(table))->OpenDataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            read << FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), ds->FieldByName(QStringLiteral("z")).AsDateTime());
+        return read;
+    };
+    EXPECT_EQ(readAll(qpsql), written) << "through QPSQL";
+    EXPECT_EQ(readAll(odbc), written) << "through psqlODBC";
+    // The instants are São Paulo's: 10:30 there was 13:30 in UTC.
+    EXPECT_EQ(Scalar(qpsql, QStringLiteral("SELECT to_char(z AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS') FROM %1 WHERE id IN (1, 2) ORDER BY id").arg(table)).toString(),
+              QStringLiteral("2024-05-10 13:30:00"));
+    // A selection by the wall clock finds the row.
+    auto q = NewQuery(odbc);
+    q->SQL(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE z >= :inicio AND z < :fim").arg(table))
+        ->AddParam(QStringLiteral("inicio"), EncodeDateTime(2024, 5, 10, 10, 30, 0, 0))
+        ->AddParam(QStringLiteral("fim"), EncodeDateTime(2024, 5, 10, 11, 45, 0, 250));
+    EXPECT_EQ(q->OpenDataSet()->FieldByName(QStringLiteral("n")).AsInteger(), 1);
+
+    // Each new link gets the machine's zone: the session ended from elsewhere, a new one is made.
+    for (const auto &connection : {qpsql, odbc}) {
+        const int pid = Scalar(connection, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        auto other = ConnectTo(TTestEngine::Postgres);
+        ASSERT_TRUE(Scalar(other, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)).toBool());
+        EXPECT_THROW(NewQuery(connection)->SQL(QStringLiteral("SELECT 1 AS one"))->OpenDataSet(), EDatabaseError);
+        if (!connection->Connected())
+            connection->Connect();
+        EXPECT_NE(Scalar(connection, QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
+        EXPECT_EQ(readAll(connection), written) << "after a reconnect";
+        // Written through the new link, read through both.
+        NewQuery(connection)->SQL(insert)->AddParam(QStringLiteral("id"), 10)->AddParam(QStringLiteral("z"), EncodeDateTime(2024, 5, 11, 9, 15, 0, 0))->ExecSQL();
+        for (const auto &reader : {qpsql, odbc}) {
+            auto ds = NewQuery(reader)->SQL(QStringLiteral("SELECT z FROM %1 WHERE id = 10").arg(table))->OpenDataSet();
+            EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), ds->FieldByName(QStringLiteral("z")).AsDateTime()),
+                      QStringLiteral("2024-05-11 09:15:00"))
+                << "written after a reconnect";
+        }
+        Exec(qpsql, QStringLiteral("DELETE FROM %1 WHERE id = 10").arg(table));
+    }
+    DropTableIfExists(qpsql, TTestEngine::Postgres, table);
+    qpsql.reset();
+    odbc.reset();
+    QSqlDatabase::removeDatabase(odbcName);
+}
+
+// A machine zone without an IANA name: one offset all year goes to the session as that offset; with
+// daylight saving rules of its own, the connection is refused with a message that says why, rather
+// than shift timestamps with time zone by an hour for half of the year.
+TEST(ValuesAsWrittenPostgresTest, AMachineZoneWithoutANameGoesByItsOffsetOrIsRefused)
+{
+    {
+        const ScopedTimeZone zone("<-03>3");
+        auto connection = ConnectTo(TTestEngine::Postgres);
+        EXPECT_EQ(Scalar(connection, QStringLiteral("SELECT to_char(TIMESTAMPTZ '2024-05-10 10:30:00' AT TIME ZONE 'UTC', 'HH24:MI')")).toString(),
+                  QStringLiteral("13:30"));
+    }
+    const ScopedTimeZone zone("BRT3BRST,M10.3.0/0,M2.3.0/0");
+    auto connection = NewConnectionTo(TTestEngine::Postgres);
+    EXPECT_TRUE(MessageOf([&] { connection->Connect(); }).startsWith(QStringLiteral("The machine's time zone (BRT3BRST,M10.3.0/0,M2.3.0/0) has no IANA name")));
+    EXPECT_FALSE(connection->Connected());
 }
