@@ -24,9 +24,15 @@ QString PastaDoPrograma()
     return QCoreApplication::instance() ? ComBarra(QCoreApplication::applicationDirPath()) : ComBarra(QDir::currentPath());
 }
 
-QString Inicio(const QByteArray &texto)
+QString Inicio(const QByteArray &resposta)
 {
-    return QString::fromUtf8(texto.left(500)).simplified();
+    QString texto;
+    try {
+        texto = SefazTextoResposta(resposta);
+    } catch (const ESefazException &) {
+        texto = QString::fromUtf8(resposta); // an error page is shown all the same
+    }
+    return texto.left(500).simplified();
 }
 } // namespace
 
