@@ -24,15 +24,10 @@ QString PastaDoPrograma()
     return QCoreApplication::instance() ? ComBarra(QCoreApplication::applicationDirPath()) : ComBarra(QDir::currentPath());
 }
 
+// The start of an answer that is no consultation answer (an error page, say), as it is written.
 QString Inicio(const QByteArray &resposta)
 {
-    QString texto;
-    try {
-        texto = SefazTextoResposta(resposta);
-    } catch (const ESefazException &) {
-        texto = QString::fromUtf8(resposta); // an error page is shown all the same
-    }
-    return texto.left(500).simplified();
+    return SefazTextoResposta(resposta).left(500).simplified();
 }
 } // namespace
 
