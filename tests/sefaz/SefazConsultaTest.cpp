@@ -245,8 +245,7 @@ struct CasoForma
     const char *contentType;
     int cStat;
     QString xMotivo;
-    QString nProt; // of the protocol the authorised document carries; empty: not authorised
-    QString protMotivo = QString();
+    QString nProt; // of the protocol the authorised document carries (its reason is xMotivo); empty: not authorised
 };
 
 void PrintTo(const CasoForma &c, std::ostream *os)
@@ -317,7 +316,7 @@ TEST_P(SefazFormas, AnswerReadsAsItsStateSaysIt)
     EXPECT_TRUE(lido.Erro.isEmpty()) << lido.Erro.toStdString();
     EXPECT_EQ(lido.Filhos, (QStringList{SefazNamespaceNFe + QStringLiteral(" NFe"), SefazNamespaceNFe + QStringLiteral(" protNFe")}));
     EXPECT_EQ(lido.NProt, c.nProt);
-    EXPECT_EQ(lido.ProtMotivo, c.protMotivo.isEmpty() ? c.xMotivo : c.protMotivo);
+    EXPECT_EQ(lido.ProtMotivo, c.xMotivo);
     EXPECT_EQ(cliente.Retorno().ProtNProt, c.nProt);
 }
 
