@@ -24,9 +24,10 @@ QString PastaDoPrograma()
     return QCoreApplication::instance() ? ComBarra(QCoreApplication::applicationDirPath()) : ComBarra(QDir::currentPath());
 }
 
-QString Inicio(const QByteArray &texto)
+// The start of an answer that is no consultation answer (an error page, say), as it is written.
+QString Inicio(const QByteArray &resposta)
 {
-    return QString::fromUtf8(texto.left(500)).simplified();
+    return SefazTextoResposta(resposta).left(500).simplified();
 }
 } // namespace
 

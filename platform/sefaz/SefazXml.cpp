@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include "platform/Format.h"
@@ -219,9 +221,33 @@ QByteArray SefazMontarEnvelopeConsulta(const QString &consSitNFe)
         .toUtf8();
 }
 
+QString SefazTextoResposta(const QByteArray &resposta)
+{
+    // SEFAZ answers in UTF-8, but a proxy or a server of its own mind may not: what the text
+    // says of itself is believed, so that "Rejeição" stays "Rejeição".
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(resposta, u'<')) {
+        QStringDecoder decodificador(*bom); // drops the mark itself
+        return decodificador(resposta);
+    }
+    if (resposta.startsWith("<?xml")) {
+        const qsizetype fim = resposta.indexOf("?>");
+        static const QRegularExpression codificacao(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+        const QRegularExpressionMatch nome =
+            fim < 0 ? QRegularExpressionMatch() : codificacao.match(QString::fromLatin1(resposta.left(fim)));
+        if (nome.hasMatch()) {
+            QStringDecoder decodificador(nome.captured(2).toLatin1().constData());
+            if (!decodificador.isValid())
+                throw ESefazComunicacao(
+                    Format(QStringLiteral("Resposta da SEFAZ em codificação desconhecida: \"%s\"."), nome.captured(2)));
+            return decodificador(resposta);
+        }
+    }
+    return QString::fromUtf8(resposta);
+}
+
 QString SefazFalhaSoap(const QByteArray &resposta)
 {
-    QXmlStreamReader xml(resposta);
+    QXmlStreamReader xml(SefazTextoResposta(resposta));
     bool falha = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -237,7 +263,7 @@ QString SefazFalhaSoap(const QByteArray &resposta)
 
 TSefazRetornoConsulta SefazLerRetornoConsulta(const QByteArray &resposta)
 {
-    const QString texto = QString::fromUtf8(resposta);
+    const QString texto = SefazTextoResposta(resposta);
     TLeitor l(texto);
     TIsolador retorno, protocolo;
     TSefazRetornoConsulta r;

@@ -47,6 +47,11 @@ struct TSefazRetornoConsulta
     QString ProtNProt;    // infProt/nProt
 };
 
+// The text of an answer in the encoding it declares: a byte-order mark (UTF-8, UTF-16, UTF-32)
+// first, else the encoding named by its XML declaration, else UTF-8. Raises ESefazComunicacao when
+// the declaration names an encoding this machine cannot decode.
+QString SefazTextoResposta(const QByteArray &resposta);
+
 // The text of the fault when the SOAP answer is a fault (SOAP 1.2 Reason or SOAP 1.1
 // faultstring), else empty text.
 QString SefazFalhaSoap(const QByteArray &resposta);

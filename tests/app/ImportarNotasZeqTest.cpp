@@ -1,5 +1,7 @@
 #include "ServicesTestSupport.h"
 
+#include "SefazTestAssinatura.h"
+
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
@@ -372,6 +374,34 @@ TEST_F(NFCeUtilImportarNotasZeqTest, EachRunReadsTheCompanyCertificateAnew)
     ASSERT_EQ(Sefaz().size(), 2);
     EXPECT_EQ(Sefaz()[1].ClienteCN, QStringLiteral("EMPRESA RENOVADA LTDA:%1").arg(kCnpj));
     EXPECT_EQ(Linhas(QStringLiteral("Nota ")).size(), 2);
+}
+
+// The note is signed by its issuer over infNFe (C14N, so every character and every namespace in
+// scope counts): the authorised document stored back and the one sent to ZEQ must keep that
+// signature verifiable, or neither is worth anything to whoever checks it.
+TEST_F(NFCeUtilImportarNotasZeqTest, TheAuthorisedNoteKeepsItsIssuersSignature)
+{
+    Empresa();
+    const QString chave = Nota({.Numero = 1});
+    const QByteArray assinada = SefazTestAssinarNFe(SefazTestNFCe(), CaminhoCertificado(), kSenha);
+    const QByteArray ac = SefazTestPkiComum().CaPem();
+    ASSERT_EQ(SefazTestFalhaDaAssinatura(assinada, ac), QString()) << "the note as issued";
+    Conteudo(chave, assinada);
+
+    FServico->Integrar();
+
+    ASSERT_EQ(Linhas(QStringLiteral("Nota ")), QStringList{QStringLiteral("Nota %1 importada com sucesso.").arg(chave)})
+        << FLog.join(QLatin1Char('\n')).toStdString();
+    const QByteArray gravado = ConteudoGravado(chave);
+    ASSERT_TRUE(gravado.contains("<nfeProc")) << gravado.left(300).toStdString();
+    EXPECT_TRUE(gravado.contains("<protNFe"));
+    EXPECT_EQ(SefazTestFalhaDaAssinatura(gravado, ac), QString()) << "stored";
+
+    const QList<TFakeRequest> zeq = ZeqSemLogin();
+    ASSERT_EQ(zeq.size(), 2);
+    const QByteArray enviado = QByteArray::fromBase64(zeq[1].Json()[QStringLiteral("xmlAutorizado")].toString().toLatin1());
+    ASSERT_TRUE(enviado.contains("<nfeProc")) << enviado.left(300).toStdString();
+    EXPECT_EQ(SefazTestFalhaDaAssinatura(enviado, ac), QString()) << "sent to ZEQ";
 }
 
 namespace

@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QStringEncoder>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
@@ -192,6 +194,272 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoResposta{"ProtocoloDeDenegacao", 100, Autorizado, TesteProtNFe(SefazTestChave, 302, QStringLiteral("Uso Denegado")), false},
                       CasoResposta{"Cancelada", 101, QStringLiteral("Cancelamento de NF-e homologado"), TesteProtNFe(SefazTestChave), false}),
     [](const ::testing::TestParamInfo<CasoResposta> &info) { return std::string(info.param.nome); });
+
+// What an authorised document shows of itself: its children (namespace and name) and the number
+// and reason of its protocol.
+struct TNfeProcLido
+{
+    QStringList Filhos;
+    QString NProt;
+    QString ProtMotivo;
+    QString Erro;
+};
+
+TNfeProcLido LerNfeProc(const QString &xml)
+{
+    TNfeProcLido lido;
+    QXmlStreamReader leitor(xml);
+    int profundidade = 0;
+    bool protocolo = false;
+    while (!leitor.atEnd()) {
+        const QXmlStreamReader::TokenType tipo = leitor.readNext();
+        if (tipo == QXmlStreamReader::EndElement) {
+            if (--profundidade == 1)
+                protocolo = false;
+            continue;
+        }
+        if (tipo != QXmlStreamReader::StartElement)
+            continue;
+        ++profundidade;
+        if (profundidade == 2) {
+            lido.Filhos << leitor.namespaceUri().toString() + QLatin1Char(' ') + leitor.name().toString();
+            protocolo = leitor.name() == QLatin1String("protNFe");
+        } else if (protocolo && profundidade == 4 && leitor.name() == QLatin1String("nProt")) {
+            lido.NProt = leitor.readElementText();
+            --profundidade;
+        } else if (protocolo && profundidade == 4 && leitor.name() == QLatin1String("xMotivo")) {
+            lido.ProtMotivo = leitor.readElementText();
+            --profundidade;
+        }
+    }
+    if (leitor.hasError())
+        lido.Erro = leitor.errorString();
+    return lido;
+}
+
+// An answer as some SEFAZ (or what stands between it and us) writes it, and what it says.
+struct CasoForma
+{
+    const char *nome;
+    QByteArray corpo;
+    const char *contentType;
+    int cStat;
+    QString xMotivo;
+    QString nProt; // of the protocol the authorised document carries (its reason is xMotivo); empty: not authorised
+};
+
+void PrintTo(const CasoForma &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+const char *const Soap12 = "application/soap+xml; charset=utf-8";
+
+QString ComChave(const char *texto)
+{
+    return QString::fromUtf8(texto).replace(QStringLiteral("{CHAVE}"), SefazTestChave);
+}
+
+// An event attached to the note (procEventoNFe), with its own status, key and protocol number
+// deeper down, as SEFAZ appends them after the note's protocol.
+QString Evento(const char *aspas, const QString &tpEvento, const QString &descricao, const QString &nProt)
+{
+    QString evento = QStringLiteral(
+        "<procEventoNFe versao=@1.00@><evento versao=@1.00@><infEvento Id=@ID{TP}{CHAVE}01@><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+        "<CNPJ>12345678000195</CNPJ><chNFe>{CHAVE}</chNFe><dhEvento>2024-01-16T09:00:00-03:00</dhEvento><tpEvento>{TP}</tpEvento>"
+        "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=@1.00@><descEvento>{DESC}</descEvento></detEvento>"
+        "</infEvento></evento><retEvento versao=@1.00@><infEvento><tpAmb>2</tpAmb><verAplic>SVRS202401</verAplic><cOrgao>35</cOrgao>"
+        "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>{CHAVE}</chNFe><tpEvento>{TP}</tpEvento>"
+        "<xEvento>{DESC}</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-01-16T09:00:01-03:00</dhRegEvento><nProt>{PROT}</nProt>"
+        "</infEvento></retEvento></procEventoNFe>");
+    return evento.replace(QLatin1Char('@'), QLatin1String(aspas))
+        .replace(QStringLiteral("{TP}"), tpEvento)
+        .replace(QStringLiteral("{DESC}"), descricao)
+        .replace(QStringLiteral("{PROT}"), nProt)
+        .replace(QStringLiteral("{CHAVE}"), SefazTestChave);
+}
+
+const QString Cancelada = QStringLiteral("Cancelamento de NF-e homologado");
+
+// The legacy cancellation record (layout 2.00) some notes still carry.
+QString CancelamentoLegado()
+{
+    return QStringLiteral("<retCancNFe versao=\"2.00\"><infCanc Id=\"ID135240000077777\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_006q</verAplic>"
+                          "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo><cUF>35</cUF><chNFe>%1</chNFe>"
+                          "<dhRecbto>2024-01-15T12:00:00-03:00</dhRecbto><nProt>135240000077777</nProt></infCanc></retCancNFe>")
+        .arg(SefazTestChave);
+}
+
+class SefazFormas : public SefazConsulta, public ::testing::WithParamInterface<CasoForma>
+{
+};
+
+TEST_P(SefazFormas, AnswerReadsAsItsStateSaysIt)
+{
+    const CasoForma &c = GetParam();
+    FServidor->Responder([corpo = c.corpo, tipo = c.contentType](const TSefazTestServidor::Requisicao &, httplib::Response &res) {
+        res.status = 200;
+        res.set_content(corpo.toStdString(), tipo);
+    });
+    TSefazNFCeConsulta cliente = Cliente();
+    const QString xml = cliente.CarregarXml(SefazTestNFCe()).Consultar();
+    EXPECT_EQ(cliente.UltimoStatus(), c.cStat);
+    EXPECT_EQ(cliente.UltimoMotivo(), c.xMotivo);
+    if (c.nProt.isEmpty()) {
+        EXPECT_TRUE(xml.isEmpty()) << xml.toStdString();
+        return;
+    }
+    ASSERT_FALSE(xml.isEmpty());
+    // The note, then its authorising protocol in the document's namespace; no event, no other
+    // protocol, and nothing of the envelope.
+    const TNfeProcLido lido = LerNfeProc(xml);
+    EXPECT_TRUE(lido.Erro.isEmpty()) << lido.Erro.toStdString();
+    EXPECT_EQ(lido.Filhos, (QStringList{SefazNamespaceNFe + QStringLiteral(" NFe"), SefazNamespaceNFe + QStringLiteral(" protNFe")}));
+    EXPECT_EQ(lido.NProt, c.nProt);
+    EXPECT_EQ(lido.ProtMotivo, c.xMotivo);
+    EXPECT_EQ(cliente.Retorno().ProtNProt, c.nProt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sefaz, SefazFormas,
+    ::testing::Values(
+        // PR: SOAP 1.2 under "env:", attributes in single quotes, two events after the protocol.
+        CasoForma{"PR_PrefixoEnvAspasSimplesDoisEventos",
+                  (ComChave("<?xml version='1.0' encoding='UTF-8'?><env:Envelope xmlns:env='http://www.w3.org/2003/05/soap-envelope'>"
+                            "<env:Header/><env:Body><nfeResultMsg xmlns='http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4'>"
+                            "<retConsSitNFe xmlns='http://www.portalfiscal.inf.br/nfe' versao='4.00'><tpAmb>2</tpAmb>"
+                            "<verAplic>PR-v4_8_27</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>41</cUF>"
+                            "<dhRecbto>2024-01-16T10:00:00-03:00</dhRecbto><chNFe>{CHAVE}</chNFe><protNFe versao='4.00'>"
+                            "<infProt Id='ID141240000012345'><tpAmb>2</tpAmb><verAplic>PR-v4_8_27</verAplic><chNFe>{CHAVE}</chNFe>"
+                            "<dhRecbto>2024-01-15T11:00:00-03:00</dhRecbto><nProt>141240000012345</nProt>"
+                            "<digVal>n7yH0nDZXgH3vJ8Nn0Yl8q8B0e0=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                            "</infProt></protNFe>")
+                   + Evento("'", QStringLiteral("110110"), QStringLiteral("Carta de Correcao"), QStringLiteral("141240000020001"))
+                   + Evento("'", QStringLiteral("110110"), QStringLiteral("Carta de Correcao"), QStringLiteral("141240000020002"))
+                   + QStringLiteral("</retConsSitNFe></nfeResultMsg></env:Body></env:Envelope>"))
+                      .toUtf8(),
+                  Soap12, 100, Autorizado, QStringLiteral("141240000012345")},
+        // SP: authorised, with a correction letter (CC-e) attached.
+        CasoForma{"SP_AutorizadaComCartaDeCorrecao",
+                  TesteEnvelope(TesteRetConsSitNFe(100, Autorizado, SefazTestChave,
+                                       TesteProtNFe(SefazTestChave)
+                                           + Evento("\"", QStringLiteral("110110"), QStringLiteral("Carta de Correcao"),
+                                                    QStringLiteral("135240000020001")))),
+                  Soap12, 100, Autorizado, QStringLiteral("135240000012345")},
+        // SP: cancelled, still carrying its authorising protocol, the legacy cancellation record and
+        // the cancellation event.
+        CasoForma{"SP_CanceladaComRegistroLegado",
+                  TesteEnvelope(TesteRetConsSitNFe(101, Cancelada, SefazTestChave,
+                                       TesteProtNFe(SefazTestChave) + CancelamentoLegado()
+                                           + Evento("\"", QStringLiteral("110111"), QStringLiteral("Cancelamento"),
+                                                    QStringLiteral("135240000030001")))),
+                  Soap12, 101, Cancelada, QString()},
+        CasoForma{"SP_CanceladaComEvento",
+                  TesteEnvelope(TesteRetConsSitNFe(101, Cancelada, SefazTestChave,
+                                       TesteProtNFe(SefazTestChave)
+                                           + Evento("\"", QStringLiteral("110111"), QStringLiteral("Cancelamento"),
+                                                    QStringLiteral("135240000030001")))),
+                  Soap12, 101, Cancelada, QString()},
+        CasoForma{"SP_CanceladaForaDePrazo",
+                  TesteEnvelope(TesteRetConsSitNFe(151, QStringLiteral("Cancelamento de NF-e homologado fora de prazo"), SefazTestChave,
+                                       TesteProtNFe(SefazTestChave)
+                                           + Evento("\"", QStringLiteral("110111"), QStringLiteral("Cancelamento"),
+                                                    QStringLiteral("135240000030001")))),
+                  Soap12, 151, QStringLiteral("Cancelamento de NF-e homologado fora de prazo"), QString()},
+        // SVRS: "not found" in a SOAP 1.1 envelope.
+        CasoForma{"SVRS_NaoConstaEmSoap11",
+                  ComChave("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                           "<soap:Body><nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">"
+                           "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                           "<verAplic>SVRS202401151030</verAplic><cStat>217</cStat>"
+                           "<xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo><cUF>43</cUF>"
+                           "<dhRecbto>2024-01-16T10:00:00-03:00</dhRecbto><chNFe>{CHAVE}</chNFe></retConsSitNFe></nfeResultMsg>"
+                           "</soap:Body></soap:Envelope>")
+                      .toUtf8(),
+                  "text/xml; charset=utf-8", 217, NaoConsta, QString()},
+        // MG: the older layout, its header and its result element of the 3.10 service.
+        CasoForma{"MG_LeiauteAntigo",
+                  ComChave("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                           "<soap:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeConsulta2\"><cUF>31</cUF>"
+                           "<versaoDados>3.10</versaoDados></nfeCabecMsg></soap:Header><soap:Body>"
+                           "<nfeConsultaNF2Result xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeConsulta2\">"
+                           "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\"><tpAmb>2</tpAmb>"
+                           "<verAplic>13_0_15</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>31</cUF>"
+                           "<dhRecbto>2024-01-16T10:00:00-03:00</dhRecbto><chNFe>{CHAVE}</chNFe><protNFe versao=\"3.10\">"
+                           "<infProt><tpAmb>2</tpAmb><verAplic>13_0_15</verAplic><chNFe>{CHAVE}</chNFe>"
+                           "<dhRecbto>2024-01-15T11:00:00-03:00</dhRecbto><nProt>131240000012345</nProt>"
+                           "<digVal>n7yH0nDZXgH3vJ8Nn0Yl8q8B0e0=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                           "</infProt></protNFe></retConsSitNFe></nfeConsultaNF2Result></soap:Body></soap:Envelope>")
+                      .toUtf8(),
+                  Soap12, 100, Autorizado, QStringLiteral("131240000012345")},
+        // A byte-order mark before the declaration.
+        CasoForma{"SP_ComMarcaDeOrdem",
+                  "\xEF\xBB\xBF"
+                      + TesteEnvelope(TesteRetConsSitNFe(100, Autorizado, SefazTestChave,
+                                             TesteProtNFe(SefazTestChave)
+                                                 + Evento("\"", QStringLiteral("110110"), QStringLiteral("Carta de Correcao"),
+                                                          QStringLiteral("135240000020001")))),
+                  Soap12, 100, Autorizado, QStringLiteral("135240000012345")},
+        CasoForma{"SVRS_NaoConstaComMarcaDeOrdem",
+                  "\xEF\xBB\xBF" + TesteEnvelope(TesteRetConsSitNFe(217, NaoConsta, SefazTestChave)), Soap12, 217, NaoConsta, QString()}),
+    [](const ::testing::TestParamInfo<CasoForma> &info) { return std::string(info.param.nome); });
+
+// The answer in another encoding than the UTF-8 SEFAZ specifies, as a proxy or a server of its own
+// mind may send it: read as written, the protocol's text included.
+QByteArray Codificar(const QString &texto, const char *codificacao, bool marca = false)
+{
+    QStringEncoder codificador(codificacao, marca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return codificador(texto);
+}
+
+QString RespostaDeclarada(const QString &declaracao, int cStat, const QString &xMotivo, bool comProtocolo)
+{
+    const QString envelope = QString::fromUtf8(TesteEnvelope(
+        TesteRetConsSitNFe(cStat, xMotivo, SefazTestChave, comProtocolo ? TesteProtNFe(SefazTestChave, cStat, xMotivo) : QString())));
+    return declaracao + envelope.mid(envelope.indexOf(QLatin1String("?>")) + 2);
+}
+
+const QString NaoConsta1252 = QStringLiteral("Rejeição – NF-e não consta na base de dados da SEFAZ (“homologação”)");
+
+INSTANTIATE_TEST_SUITE_P(
+    Codificacao, SefazFormas,
+    ::testing::Values(
+        CasoForma{"Iso88591",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), 217, NaoConsta, false),
+                            "ISO-8859-1"),
+                  "application/soap+xml; charset=ISO-8859-1", 217, NaoConsta, QString()},
+        CasoForma{"Iso88591AspasSimplesAutorizadaForaDePrazo",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version='1.0' encoding='iso-8859-1'?>"), 150, ForaDePrazo, true),
+                            "ISO-8859-1"),
+                  "application/soap+xml; charset=ISO-8859-1", 150, ForaDePrazo, QStringLiteral("135240000012345")},
+        CasoForma{"Windows1252",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"), 217, NaoConsta1252, false),
+                            "windows-1252"),
+                  "application/soap+xml; charset=windows-1252", 217, NaoConsta1252, QString()},
+        CasoForma{"Utf8ComMarcaSemDeclaracao",
+                  "\xEF\xBB\xBF" + RespostaDeclarada(QString(), 217, NaoConsta, false).toUtf8(), Soap12, 217, NaoConsta, QString()},
+        CasoForma{"Utf8SemDeclaracao", RespostaDeclarada(QString(), 150, ForaDePrazo, true).toUtf8(), Soap12, 150, ForaDePrazo,
+                  QStringLiteral("135240000012345")},
+        CasoForma{"Utf16ComMarca",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), 150, ForaDePrazo, true),
+                            "UTF-16LE", true),
+                  "application/soap+xml; charset=UTF-16", 150, ForaDePrazo, QStringLiteral("135240000012345")}),
+    [](const ::testing::TestParamInfo<CasoForma> &info) { return std::string(info.param.nome); });
+
+TEST_F(SefazConsulta, AnswerInAnEncodingThisMachineCannotReadIsAFailureThatSaysSo)
+{
+    const QByteArray envelope = TesteEnvelope(TesteRetConsSitNFe(217, NaoConsta, SefazTestChave));
+    FServidor->Responder("<?xml version=\"1.0\" encoding=\"x-desconhecida\"?>" + envelope.mid(envelope.indexOf("?>") + 2));
+    TSefazNFCeConsulta cliente = Cliente();
+    try {
+        cliente.Consultar(SefazTestChave);
+        FAIL() << "no exception";
+    } catch (const ESefazComunicacao &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Resposta da SEFAZ em codificação desconhecida: \"x-desconhecida\"."));
+    }
+    EXPECT_EQ(cliente.UltimoStatus(), 0);
+}
 
 TEST_F(SefazConsulta, AuthorisedDocumentGetsItsProtocolReplaced)
 {
@@ -605,6 +873,134 @@ INSTANTIATE_TEST_SUITE_P(
                                      });
                                  }}),
     [](const ::testing::TestParamInfo<CasoGrande> &info) { return std::string(info.param.nome); });
+
+// Reconfiguring the client between two queries: the second handshake carries the certificate the
+// settings name now, never the one read for the first.
+struct CasoReconfiguracao
+{
+    const char *nome;
+    // Gets the client (set up with a.pfx) and the folder of the test's certificates.
+    std::function<void(TSefazNFCeConsulta &, const QString &)> reconfigurar;
+    QString serie; // the serial the server then sees; empty: the query fails and nothing is sent
+    bool daLoja = false; // a second query first, with the store's certificate 3011
+};
+
+void PrintTo(const CasoReconfiguracao &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class SefazReconfiguracao : public SefazConsulta, public ::testing::WithParamInterface<CasoReconfiguracao>
+{
+protected:
+    // Made once (keys take a while): a.pfx and b.pfx with password 1234, c.pfx with 5678, and a
+    // store folder holding two more.
+    static QString Modelos()
+    {
+        static QTemporaryDir *modelos = nullptr;
+        if (!modelos) {
+            modelos = new QTemporaryDir();
+            const QString pasta = modelos->path() + QLatin1Char('/');
+            TSefazTestPki &pki = SefazTestPkiComum();
+            const QString cnpj = QStringLiteral("12345678000195");
+            QDir().mkpath(pasta + QStringLiteral("loja"));
+            pki.CriarPfx(pasta + QStringLiteral("a.pfx"), QStringLiteral("1234"), QStringLiteral("EMPRESA A LTDA"), cnpj, "3001");
+            pki.CriarPfx(pasta + QStringLiteral("b.pfx"), QStringLiteral("1234"), QStringLiteral("EMPRESA B LTDA"), cnpj, "3002");
+            pki.CriarPfx(pasta + QStringLiteral("c.pfx"), QStringLiteral("5678"), QStringLiteral("EMPRESA C LTDA"), cnpj, "3003");
+            pki.CriarPfx(pasta + QStringLiteral("loja/x.pfx"), QStringLiteral("1234"), QStringLiteral("EMPRESA X LTDA"), cnpj, "3011");
+            pki.CriarPfx(pasta + QStringLiteral("loja/y.pfx"), QStringLiteral("1234"), QStringLiteral("EMPRESA Y LTDA"), cnpj, "3012");
+        }
+        return modelos->path() + QLatin1Char('/');
+    }
+};
+
+// The file of the first query is replaced, in place, by c.pfx, whose password is another.
+void TrocarPorC(const QString &pasta)
+{
+    QFile::remove(pasta + QStringLiteral("a.pfx"));
+    ASSERT_TRUE(QFile::copy(pasta + QStringLiteral("c.pfx"), pasta + QStringLiteral("a.pfx")));
+}
+
+TEST_P(SefazReconfiguracao, TheNextQueryCarriesTheCertificateNowConfigured)
+{
+    const CasoReconfiguracao &c = GetParam();
+    QTemporaryDir temporaria;
+    const QString pasta = temporaria.path() + QLatin1Char('/');
+    QDir().mkpath(pasta + QStringLiteral("loja"));
+    for (const QString &nome : {QStringLiteral("a.pfx"), QStringLiteral("b.pfx"), QStringLiteral("c.pfx"), QStringLiteral("loja/x.pfx"),
+                                QStringLiteral("loja/y.pfx")})
+        ASSERT_TRUE(QFile::copy(Modelos() + nome, pasta + nome));
+
+    Responder(217, NaoConsta);
+    TSefazNFCeConsulta cliente = Cliente();
+    cliente.Configuracoes().PastaCertificadosInstalados = pasta + QStringLiteral("loja/");
+    cliente.CertificadoArquivo(pasta + QStringLiteral("a.pfx"), QStringLiteral("1234")).Consultar(SefazTestChave);
+    ASSERT_EQ(Ultima().ClienteSerie, QStringLiteral("3001"));
+    if (c.daLoja) {
+        cliente.CertificadoNumeroSerie(QStringLiteral("3011"), QStringLiteral("1234")).Consultar(SefazTestChave);
+        ASSERT_EQ(Ultima().ClienteSerie, QStringLiteral("3011"));
+    }
+
+    c.reconfigurar(cliente, pasta);
+    const qsizetype antes = Recebidas();
+    if (c.serie.isEmpty()) {
+        EXPECT_THROW(cliente.Consultar(SefazTestChave), ESefazCertificado);
+        EXPECT_EQ(Recebidas(), antes) << "sent as " << Ultima().ClienteCN.toStdString();
+        return;
+    }
+    EXPECT_NO_THROW(cliente.Consultar(SefazTestChave));
+    ASSERT_EQ(Recebidas(), antes + 1);
+    EXPECT_EQ(Ultima().ClienteSerie, c.serie) << Ultima().ClienteCN.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificado, SefazReconfiguracao,
+    ::testing::Values(
+        CasoReconfiguracao{"OutroArquivo",
+                           [](TSefazNFCeConsulta &cliente, const QString &pasta) {
+                               cliente.CertificadoArquivo(pasta + QStringLiteral("b.pfx"), QStringLiteral("1234"));
+                           },
+                           QStringLiteral("3002")},
+        CasoReconfiguracao{"OutroArquivoNasConfiguracoes",
+                           [](TSefazNFCeConsulta &cliente, const QString &pasta) {
+                               cliente.Configuracoes().ArquivoPFX = pasta + QStringLiteral("b.pfx");
+                           },
+                           QStringLiteral("3002")},
+        CasoReconfiguracao{"NumeroDeSerie",
+                           [](TSefazNFCeConsulta &cliente, const QString &) {
+                               cliente.CertificadoNumeroSerie(QStringLiteral("3012"), QStringLiteral("1234"));
+                           },
+                           QStringLiteral("3012"), true},
+        CasoReconfiguracao{"NumeroDeSerieNasConfiguracoes",
+                           [](TSefazNFCeConsulta &cliente, const QString &) { cliente.Configuracoes().NumeroSerie = QStringLiteral("3012"); },
+                           QStringLiteral("3012"), true},
+        CasoReconfiguracao{"ArquivoEmLugarDoNumeroDeSerie",
+                           [](TSefazNFCeConsulta &cliente, const QString &pasta) {
+                               cliente.Configuracoes().NumeroSerie.clear();
+                               cliente.Configuracoes().ArquivoPFX = pasta + QStringLiteral("b.pfx");
+                           },
+                           QStringLiteral("3002"), true},
+        CasoReconfiguracao{"SenhaDoArquivoTrocado",
+                           [](TSefazNFCeConsulta &cliente, const QString &pasta) {
+                               TrocarPorC(pasta);
+                               cliente.CertificadoArquivo(pasta + QStringLiteral("a.pfx"), QStringLiteral("5678"));
+                           },
+                           QStringLiteral("3003")},
+        CasoReconfiguracao{"SenhaDoArquivoTrocadoNasConfiguracoes",
+                           [](TSefazNFCeConsulta &cliente, const QString &pasta) {
+                               TrocarPorC(pasta);
+                               cliente.Configuracoes().Senha = QStringLiteral("5678");
+                           },
+                           QStringLiteral("3003")},
+        CasoReconfiguracao{"SenhaErradaNasConfiguracoes",
+                           [](TSefazNFCeConsulta &cliente, const QString &) { cliente.Configuracoes().Senha = QStringLiteral("9999"); },
+                           QString()},
+        CasoReconfiguracao{"SenhaErrada",
+                           [](TSefazNFCeConsulta &cliente, const QString &pasta) {
+                               cliente.CertificadoArquivo(pasta + QStringLiteral("a.pfx"), QStringLiteral("9999"));
+                           },
+                           QString()}),
+    [](const ::testing::TestParamInfo<CasoReconfiguracao> &info) { return std::string(info.param.nome); });
 
 TEST(SefazConfiguracao, DefaultsFollowTheProgramFolder)
 {

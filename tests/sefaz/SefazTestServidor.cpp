@@ -1,6 +1,7 @@
 #include "SefazTestServidor.h"
 
 #include <algorithm>
+#include <openssl/bn.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <stdexcept>
@@ -47,11 +48,17 @@ TSefazTestServidor::TSefazTestServidor(const TSefazTestPki &pki, bool contextoDe
     // Its default closes a kept-alive connection after 5 requests.
     FServidor.set_keep_alive_max_count(1000000);
     FServidor.Post(Caminho, [this](const httplib::Request &req, httplib::Response &res) {
-        Requisicao r{req.method, req.path, req.headers, QByteArray::fromStdString(req.body), {}};
+        Requisicao r{req.method, req.path, req.headers, QByteArray::fromStdString(req.body), {}, {}};
         if (X509 *cert = SSL_get1_peer_certificate(req.ssl)) {
             char cn[256] = {};
             X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, cn, sizeof cn);
             r.ClienteCN = QString::fromUtf8(cn);
+            if (BIGNUM *serie = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr)) {
+                char *hex = BN_bn2hex(serie);
+                r.ClienteSerie = QString::fromLatin1(hex);
+                OPENSSL_free(hex);
+                BN_free(serie);
+            }
             X509_free(cert);
         }
         TResponder responder;

@@ -26,7 +26,8 @@ public:
         std::string Caminho;
         httplib::Headers Cabecalhos;
         QByteArray Corpo;
-        QString ClienteCN; // the client certificate's subject CN
+        QString ClienteCN;    // the client certificate's subject CN
+        QString ClienteSerie; // and its serial number, upper-case hexadecimal
     };
     using TResponder = std::function<void(const Requisicao &, httplib::Response &)>;
 
