@@ -1,5 +1,6 @@
 #include "db/OPXConn.OdbcDriver.h"
 
+#include "db/OPXConn.Postgres.h"
 #include "platform/DateTime.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <QTimeZone>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -24,9 +26,6 @@
 
 // The driver manager's wide API speaks UTF-16 in 2-byte units, as QString holds it.
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a UTF-16 unit");
-
-// From db/OPXConn.SqlConnection.h, whose names would clash with this driver's own.
-QString OPXPostgresSessionZoneSql(QString &AError);
 
 namespace
 {
@@ -510,6 +509,14 @@ private:
     std::vector<char> FNulls;
     int FRead = 0;
     QByteArray FFirstPiece;
+    // psqlODBC hands PostgreSQL's infinity over as 9999-12-31 23:59:59, which is also a value that
+    // many programs store for "no end", in every form that reads a date-time. Read as a double, it
+    // hands over what C's strtod makes of the server's own text: infinite for infinity and
+    // -infinity, the year for any real value. So on PostgreSQL each timestamp column is bound as a
+    // double too, which every fetch fills, and is then read as a date-time with SQLGetData.
+    std::vector<double> FInfinityProbes;
+    std::vector<SQLLEN> FInfinityProbeLengths;
+    std::vector<char> FProbed;
 
     // A result left scrollable (QSqlQuery's default, and what QSqlQueryModel reads by seeking) keeps
     // every row it has fetched, read whole, and moves back to any of them in memory: the ODBC
@@ -856,6 +863,12 @@ bool TOPXOdbcResult::EnsureStatement()
 
 void TOPXOdbcResult::ClearColumns()
 {
+    // The bound probes go before their buffers do.
+    if (FStmt && !FProbed.empty())
+        SQLFreeStmt(FStmt, SQL_UNBIND);
+    FInfinityProbes.clear();
+    FInfinityProbeLengths.clear();
+    FProbed.clear();
     FColumns.clear();
     FRecord.clear();
     FValues.clear();
@@ -1234,6 +1247,18 @@ bool TOPXOdbcResult::DescribeColumns(SQLSMALLINT ACount)
         FRecord.append(field);
         FColumns.push_back(column);
     }
+    if (PostgresDbms()) {
+        // Sized once: the driver writes into these buffers at every fetch.
+        FInfinityProbes.assign(FColumns.size(), 0.0);
+        FInfinityProbeLengths.assign(FColumns.size(), 0);
+        FProbed.assign(FColumns.size(), 0);
+        for (size_t c = 0; c < FColumns.size(); ++c) {
+            if (FColumns[c].Read != TRead::TimeStamp)
+                continue;
+            FProbed[c] = Succeeded(SQLBindCol(FStmt, SQLUSMALLINT(c + 1), SQL_C_DOUBLE, &FInfinityProbes[c],
+                                              sizeof(double), &FInfinityProbeLengths[c]));
+        }
+    }
     FValues.resize(FColumns.size());
     FNulls.resize(FColumns.size());
     return true;
@@ -1601,11 +1626,12 @@ bool TOPXOdbcResult::ReadColumn(int AIndex)
         if (failed(SQLGetData(FStmt, c, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator)))
             return false;
         const QDate date(t.year, t.month, t.day);
-        // psqlODBC hands PostgreSQL's infinity over as 9999-12-31 23:59:59 and its -infinity in
-        // the year -9999: the one is taken for infinity (a stored value of exactly that reads as
-        // NULL too), the other is no calendar date.
-        const bool infinity = PostgresDbms() && t.year == 9999 && t.month == 12 && t.day == 31 && t.hour == 23
-                              && t.minute == 59 && t.second == 59 && t.fraction == 0;
+        // psqlODBC hands PostgreSQL's infinity over as 9999-12-31 23:59:59, told apart from a
+        // stored value of that by the probe bound beside it (see FInfinityProbes), and -infinity
+        // and the years before Christ as negative years, which are no calendar date.
+        const bool infinity = PostgresDbms() && size_t(AIndex) < FProbed.size() && FProbed[size_t(AIndex)]
+                              && FInfinityProbeLengths[size_t(AIndex)] != SQL_NULL_DATA
+                              && std::isinf(FInfinityProbes[size_t(AIndex)]);
         null = indicator == SQL_NULL_DATA || !IsCalendarDate(date) || infinity;
         // Zone-less, as the rest of the layer reads date-times (platform/DateTime.h).
         if (!null)

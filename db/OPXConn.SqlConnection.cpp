@@ -13,6 +13,7 @@
 #include <sqlext.h>
 
 #include "db/OPXConn.OdbcDriver.h"
+#include "db/OPXConn.Postgres.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 
@@ -270,29 +271,6 @@ bool MySqlLinkLost(const QSqlError &error)
 }
 } // namespace
 
-QString OPXPostgresSessionZoneSql(QString &AError)
-{
-    AError.clear();
-    const QString id = LocalZoneIanaId();
-    if (!id.isEmpty())
-        return QStringLiteral("SET TIME ZONE '%1'").arg(id);
-    const QTimeZone local = QTimeZone::systemTimeZone();
-    if (local.isValid() && !local.hasDaylightTime()) {
-        // ISO's sign: east of Greenwich is positive.
-        const int offset = local.offsetFromUtc(QDateTime::currentDateTimeUtc());
-        const int minutes = qAbs(offset) / 60;
-        return QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
-            .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-            .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    }
-    AError = Format("The machine's time zone (%s) has no IANA name, and a PostgreSQL session cannot be given its "
-                    "daylight saving rules: timestamps with time zone would not read as written. Set the machine's "
-                    "zone by its name, such as America/Sao_Paulo",
-                    QString::fromLocal8Bit(QTimeZone::systemTimeZoneId()));
-    return QString();
-}
-
 bool OPXIsOdbcQtDriver(const QString &AQtDriver)
 {
     return AQtDriver == OPXOdbcDriverName || AQtDriver == QLatin1String("QODBC");
@@ -419,8 +397,12 @@ void TOPXSqlConnection::Open()
 
 void TOPXSqlConnection::PrepareLink()
 {
-    // Our ODBC driver gives a PostgreSQL session its zone itself, at every connect.
-    if (FDatabase.driverName() != QLatin1String("QPSQL"))
+    // Our ODBC driver gives a PostgreSQL session its zone itself, at every connect; a connection of
+    // it that was handed over already open is given it again here, since its creator may have
+    // changed it since.
+    const auto *odbc = qobject_cast<const TOPXOdbcDriver *>(FDatabase.driver());
+    const bool odbcPostgres = FAdopted && odbc && odbc->Dbms() == QSqlDriver::PostgreSQL;
+    if (FDatabase.driverName() != QLatin1String("QPSQL") && !odbcPostgres)
         return;
     QString problem;
     const QString sql = OPXPostgresSessionZoneSql(problem);

@@ -172,13 +172,6 @@ private:
     int FLostDepth = 0;
 };
 
-// The statement that gives a PostgreSQL session the machine's time zone, so that a timestamp with
-// time zone is taken and shown as this machine's wall clock (Qt's PostgreSQL driver would otherwise
-// take it in UTC and show it in the local zone; psqlODBC takes and shows it in the server's zone).
-// The zone goes by its IANA name; a zone without one that keeps one offset all year goes by that
-// offset. Empty, with AError saying why, for a zone that has neither.
-QString OPXPostgresSessionZoneSql(QString &AError);
-
 // The ODBC connection string for SQL Server: the driver and then "Server", "Port", "Database",
 // "User_Name", "Password", "ApplicationName" as SERVER, PORT, DATABASE, UID, PWD, APP, each
 // brace-quoted, then a TDS version of 7.4 and every other parameter under its own name (one named

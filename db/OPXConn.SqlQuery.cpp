@@ -5,12 +5,16 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <cmath>
 
+#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 
+#include "db/OPXConn.Postgres.h"
 #include "db/OPXConn.SqlConnection.h"
+#include "platform/DateTime.h"
 #include "platform/Format.h"
 
 namespace
@@ -231,7 +235,11 @@ enum class TColumnKind
     // A Firebird scaled integer (NUMERIC/DECIMAL), which Qt's driver hands over only as a double.
     ScaledInteger,
     // A binary floating-point column that HighPrecision hands over as text: read as a double.
-    Float
+    Float,
+    // A PostgreSQL date, timestamp or timestamp with time zone through QPSQL: read from the server's
+    // own text (PostgresDateTimeValue), which Qt's driver misreads in places.
+    PostgresDate,
+    PostgresDateTime
 };
 
 struct TColumn
@@ -251,6 +259,10 @@ TColumn ColumnOf(const QString &qtDriver, const QSqlField &field)
             column.Kind = TColumnKind::FixedText;
         else if (type == 1700) // numeric
             column.Kind = TColumnKind::Decimal;
+        else if (type == 1082) // date
+            column.Kind = TColumnKind::PostgresDate;
+        else if (type == 1114 || type == 1184) // timestamp, timestamptz
+            column.Kind = TColumnKind::PostgresDateTime;
     } else if (qtDriver == QLatin1String("QMYSQL") || qtDriver == QLatin1String("QMARIADB")) {
         if (type == 254) // MYSQL_TYPE_STRING, char(n)
             column.Kind = TColumnKind::FixedText;
@@ -287,6 +299,8 @@ TFieldType FieldTypeOf(const TColumn &column, const QSqlField &field)
         return TFieldType::ftFMTBcd;
     case TColumnKind::Float:
         return TFieldType::ftFloat;
+    case TColumnKind::PostgresDate:
+    case TColumnKind::PostgresDateTime:
     case TColumnKind::Plain:
         break;
     }
@@ -349,10 +363,46 @@ QVariant ReadValue(const TColumn &column, const QVariant &value)
         digits.insert(digits.size() - column.Scale, QLatin1Char('.'));
         return OPXNormalizedDecimal((integer < 0 ? QStringLiteral("-") : QString()) + digits);
     }
+    case TColumnKind::PostgresDate:
+    case TColumnKind::PostgresDateTime:
     case TColumnKind::Plain:
         break;
     }
     return value;
+}
+
+// A PostgreSQL date or date-time column of the current row, from the server's own text. Qt's
+// driver parses that text itself and gets it wrong in places: an offset with seconds (the local
+// mean time that every zone kept before its standard time: "1913-12-31 23:00:00-03:06:28" in São
+// Paulo) and years below 1000 become no value, and a year before Christ becomes the same year after
+// Christ. Such a year, and infinity, are no date of the layer's calendar: NULL, as elsewhere.
+QVariant PostgresDateTimeValue(const TColumn &column, const QSqlQuery &query, int index)
+{
+    const QVariant handle = query.result()->handle();
+    // Registered as "PGresult*" or, by the name of the struct behind that typedef, "pg_result*".
+    if (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0)
+        throw EDatabaseError(Format("Cannot read column %s: Qt's PostgreSQL driver handed over no result (%s)", column.Name,
+                                    QString::fromLatin1(handle.typeName())));
+    const PGresult *result = *static_cast<PGresult *const *>(handle.constData());
+    // A forward-only result (single-row mode) holds the current row alone.
+    const int row = query.isForwardOnly() ? 0 : query.at();
+    if (!result || row < 0 || row >= PQntuples(result))
+        throw EDatabaseError(Format("Cannot read column %s: Qt's PostgreSQL driver holds no current row", column.Name));
+    const QByteArrayView text(PQgetvalue(result, row, index), PQgetlength(result, row, index));
+    QDate date;
+    QTime time;
+    switch (OPXPostgresDateTime(text, date, time)) {
+    case TOPXPostgresDateText::Value:
+        break;
+    case TOPXPostgresDateText::NoCalendarDate:
+        return QVariant();
+    case TOPXPostgresDateText::Malformed:
+        throw EDatabaseError(Format("Cannot read column %s: \"%s\" is no PostgreSQL date or date-time in ISO form",
+                                    column.Name, QString::fromLatin1(text)));
+    }
+    if (column.Kind == TColumnKind::PostgresDate)
+        return date;
+    return WallClockToQDateTime(date, time);
 }
 
 // Runs one statement with bound values already in place, or as plain text when `prepared` is false.
@@ -597,8 +647,15 @@ void TOPXSqlQuery::Open()
     while (query.next()) {
         QVariantList row;
         row.reserve(count);
-        for (int c = 0; c < count; ++c)
-            row << (query.isNull(c) ? QVariant() : ReadValue(columns[size_t(c)], query.value(c)));
+        for (int c = 0; c < count; ++c) {
+            const TColumn &column = columns[size_t(c)];
+            if (query.isNull(c))
+                row << QVariant();
+            else if (column.Kind == TColumnKind::PostgresDate || column.Kind == TColumnKind::PostgresDateTime)
+                row << PostgresDateTimeValue(column, query, c);
+            else
+                row << ReadValue(column, query.value(c));
+        }
         rows << std::move(row);
     }
     if (query.lastError().isValid())

@@ -3,12 +3,17 @@
 // parameter shown as a column. On every engine with a live server here (SQL Server through FreeTDS;
 // its long and exotic values are SqlServerValuesTest's), and on the layer's ODBC driver with
 // psqlODBC, the generic ODBC path.
+#include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include "db/OPXConn.Model.Factory.h"
+#include "db/OPXConn.Model.Firedac.Connection.h"
 #include "db/OPXConn.SqlParams.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/support/PgTestServer.h"
 #include "tests/support/ScopedTimeZone.h"
 
 namespace
@@ -461,6 +466,150 @@ TEST_P(ValuesAsWrittenTest, AStoredValueThatIsNoCalendarDateReadsAsNull)
     EXPECT_TRUE(ds->FieldByName(QStringLiteral("t")).IsNull());
 }
 
+namespace
+{
+// A date-time field as "yyyy-mm-dd hh:nn:ss.zzz", or "NULL" when the layer reads it so (IsNull true,
+// AsString empty, AsDateTime 0, all three checked).
+QString ReadAs(const TOPXField &field)
+{
+    if (!field.IsNull())
+        return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), field.AsDateTime());
+    if (!field.AsString().isEmpty() || field.AsDateTime().Value != 0.0)
+        return QStringLiteral("NULL, yet AsString \"%1\", AsDateTime %2").arg(field.AsString()).arg(field.AsDateTime().Value);
+    return QStringLiteral("NULL");
+}
+
+// The values of one column by id, read through the layer.
+QMap<int, QString> ReadColumn(const std::shared_ptr<IOPXConnection> &connection, const QString &table, const QString &column)
+{
+    QMap<int, QString> read;
+    auto ds = NewQuery(connection)->SQL(QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(column, table))->OpenDataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        read.insert(ds->FieldByName(QStringLiteral("id")).AsInteger(), ReadAs(ds->FieldByName(column)));
+    return read;
+}
+} // namespace
+
+// Every zone began with the local mean time of its place: São Paulo kept -03:06:28 until 1914, and
+// PostgreSQL shows an instant of those years with seconds in its offset. Such a timestamp with time
+// zone reads as the wall clock that was written, through either driver, whether it was written as
+// a literal or as a parameter. The zero of TDateTime (1899-12-30) is a date like any other: its noon
+// reads as 0.5, its midnight as a value that is not NULL.
+TEST_P(ValuesAsWrittenTest, ATimestampWithTimeZoneFromBeforeTheZonesStandardTimeReadsAsWritten)
+{
+    if (!OnPostgres())
+        GTEST_SKIP() << "PostgreSQL's timestamp with time zone";
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, z TIMESTAMPTZ(3))").arg(FTable));
+    const struct
+    {
+        const char *Text;
+        TDateTime Value;
+    } values[] = {
+        {"1913-12-31 23:00:00.000", EncodeDateTime(1913, 12, 31, 23, 0, 0, 0)},
+        {"1900-01-01 00:00:00.000", EncodeDate(1900, 1, 1)},
+        {"1899-12-30 12:00:00.000", EncodeDateTime(1899, 12, 30, 12, 0, 0, 0)},
+        {"1800-06-01 08:15:30.250", EncodeDateTime(1800, 6, 1, 8, 15, 30, 250)},
+        {"1899-12-30 00:00:00.000", EncodeDate(1899, 12, 30)},
+        {"1914-01-01 00:10:00.000", EncodeDateTime(1914, 1, 1, 0, 10, 0, 0)},
+    };
+    QMap<int, QString> expected;
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        const QString text = QString::fromLatin1(values[i].Text);
+        Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, z) VALUES (%2, '%3')").arg(FTable).arg(i).arg(text));
+        NewQuery(FConnection)
+            ->SQL(QStringLiteral("INSERT INTO %1 (id, z) VALUES (:id, :z)").arg(FTable))
+            ->AddParam(QStringLiteral("id"), 100 + i)
+            ->AddParam(QStringLiteral("z"), values[i].Value)
+            ->ExecSQL();
+        expected.insert(i, text);
+        expected.insert(100 + i, text);
+    }
+    // The server holds the instants of São Paulo's local mean time.
+    EXPECT_EQ(Scalar(FConnection, QStringLiteral("SELECT to_char(z AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS') FROM %1 WHERE id = 100").arg(FTable)).toString(),
+              QStringLiteral("1914-01-01 02:06:28"));
+    EXPECT_EQ(ReadColumn(FConnection, FTable, QStringLiteral("z")), expected);
+
+    auto ds = Select(QStringLiteral("SELECT id, z FROM %1 WHERE id IN (2, 4) ORDER BY id").arg(FTable));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("z")).AsDateTime().Value, 0.5);
+    ds->Next();
+    EXPECT_FALSE(ds->FieldByName(QStringLiteral("z")).IsNull());
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("z")).AsDateTime().Value, 0.0);
+}
+
+// PostgreSQL counts years before Christ; the layer's dates do not. Such a value reads as NULL, as
+// any stored value that is no date of the layer's calendar does, in date, timestamp and timestamp
+// with time zone columns alike, and is never read as the same date after Christ, which reads as
+// itself next to it.
+TEST_P(ValuesAsWrittenTest, ADateBeforeChristIsNeverReadAsTheSameDateAfterChrist)
+{
+    if (!OnPostgres())
+        GTEST_SKIP() << "PostgreSQL's years before Christ";
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, d DATE, v TIMESTAMP(3), t TIMESTAMPTZ(3))").arg(FTable));
+    InsertRows(FConnection, FTable, QStringLiteral("id, d, v, t"),
+               {QStringLiteral("1, '4713-01-01 BC', '4713-01-01 00:00 BC', '4713-01-01 00:00 BC'"),
+                QStringLiteral("2, '0044-03-15 BC', '0044-03-15 10:00 BC', '0044-03-15 10:00 BC'"),
+                QStringLiteral("3, '0001-12-31 BC', '0001-12-31 23:59:59.999 BC', '0001-12-31 23:59:59.999 BC'"),
+                QStringLiteral("11, '4713-01-01', '4713-01-01 00:00', '4713-01-01 00:00'"),
+                QStringLiteral("12, '0044-03-15', '0044-03-15 10:00', '0044-03-15 10:00'"),
+                QStringLiteral("13, '0001-01-01', '0001-01-01 00:00', '0001-01-01 00:00'")});
+    const QString null = QStringLiteral("NULL");
+    const QMap<int, QString> dates{{1, null}, {2, null}, {3, null},
+                                   {11, QStringLiteral("4713-01-01 00:00:00.000")},
+                                   {12, QStringLiteral("0044-03-15 00:00:00.000")},
+                                   {13, QStringLiteral("0001-01-01 00:00:00.000")}};
+    const QMap<int, QString> times{{1, null}, {2, null}, {3, null},
+                                   {11, QStringLiteral("4713-01-01 00:00:00.000")},
+                                   {12, QStringLiteral("0044-03-15 10:00:00.000")},
+                                   {13, QStringLiteral("0001-01-01 00:00:00.000")}};
+    EXPECT_EQ(ReadColumn(FConnection, FTable, QStringLiteral("v")), times);
+    EXPECT_EQ(ReadColumn(FConnection, FTable, QStringLiteral("t")), times);
+    // psqlODBC drops the era of a date in every form it hands one over (text, structure, number):
+    // through it, nothing tells 4713-01-01 BC from 4713-01-01.
+    if (Is(TTarget::PsqlOdbc))
+        return;
+    EXPECT_EQ(ReadColumn(FConnection, FTable, QStringLiteral("d")), dates);
+}
+
+// 9999-12-31 23:59:59 is the calendar's last second, which many programs write for "no end"; only
+// PostgreSQL's infinity reads as NULL, whether or not a driver hands it over in that same form
+// (psqlODBC does). Values close to that form read as themselves, written as literals or as
+// parameters.
+TEST_P(ValuesAsWrittenTest, TheCalendarsLastSecondIsAValueAndOnlyInfinityReadsAsNull)
+{
+    if (!OnPostgres())
+        GTEST_SKIP() << "PostgreSQL's infinity";
+    Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, v TIMESTAMP(3), t TIMESTAMPTZ(3))").arg(FTable));
+    const struct
+    {
+        int Id;
+        const char *Literal;
+        const char *Read;
+    } literals[] = {
+        {1, "infinity", "NULL"},
+        {2, "-infinity", "NULL"},
+        {3, "9999-12-31 23:59:59", "9999-12-31 23:59:59.000"},
+        {4, "9999-12-31 23:59:59.5", "9999-12-31 23:59:59.500"},
+        {5, "9999-12-31 23:59:58", "9999-12-31 23:59:58.000"},
+        {6, "9999-12-31 00:00:00", "9999-12-31 00:00:00.000"},
+    };
+    QMap<int, QString> expected;
+    for (const auto &row : literals) {
+        Exec(FConnection, QStringLiteral("INSERT INTO %1 (id, v, t) VALUES (%2, '%3', '%3')").arg(FTable).arg(row.Id).arg(QString::fromLatin1(row.Literal)));
+        expected.insert(row.Id, QString::fromLatin1(row.Read));
+    }
+    for (const TDateTime value : {EncodeDateTime(9999, 12, 31, 23, 59, 59, 0), EncodeDateTime(9999, 12, 31, 23, 59, 59, 500)}) {
+        const int id = 10 + int(expected.size());
+        NewQuery(FConnection)
+            ->SQL(QStringLiteral("INSERT INTO %1 (id, v, t) VALUES (:id, :v, :v)").arg(FTable))
+            ->AddParam(QStringLiteral("id"), id)
+            ->AddParam(QStringLiteral("v"), value)
+            ->ExecSQL();
+        expected.insert(id, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value));
+    }
+    EXPECT_EQ(ReadColumn(FConnection, FTable, QStringLiteral("v")), expected);
+    EXPECT_EQ(ReadColumn(FConnection, FTable, QStringLiteral("t")), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ValuesAsWrittenTest,
                          ::testing::Values(TTarget::SQLite, TTarget::Postgres, TTarget::MariaDB, TTarget::Firebird, TTarget::SqlServer,
                                            TTarget::PsqlOdbc),
@@ -644,4 +793,80 @@ TEST(ValuesAsWrittenPostgresTest, AMachineZoneWithoutANameGoesByItsOffsetOrIsRef
     auto connection = NewConnectionTo(TTestEngine::Postgres);
     EXPECT_TRUE(MessageOf([&] { connection->Connect(); }).startsWith(QStringLiteral("The machine's time zone (BRT3BRST,M10.3.0/0,M2.3.0/0) has no IANA name")));
     EXPECT_FALSE(connection->Connected());
+}
+
+// A Qt connection that somebody else opened and configured, then handed to the layer, is given
+// the machine's zone as one the layer opens itself: a timestamp with time zone written and read
+// through it comes back as written, and holds São Paulo's instant. Its creator left the session
+// in UTC.
+TEST(ValuesAsWrittenPostgresTest, AConnectionHandedOverAlreadyOpenGetsTheMachinesZone)
+{
+    const ScopedTimeZone zone("America/Sao_Paulo");
+    auto qpsql = ConnectTo(TTestEngine::Postgres);
+    const QString table = UniqueName(QStringLiteral("given"));
+    DropTableIfExists(qpsql, TTestEngine::Postgres, table);
+    Exec(qpsql, QStringLiteral("CREATE TABLE %1 (id INTEGER, z TIMESTAMPTZ(3))").arg(table));
+
+    const QString qpsqlName = UniqueName(QStringLiteral("givenpg"));
+    const QString odbcName = UniqueName(QStringLiteral("givenodbc"));
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qpsqlName);
+        database.setHostName(PgTestServer::Host());
+        database.setPort(PgTestServer::Port());
+        database.setDatabaseName(PgTestServer::Database());
+        database.setUserName(PgTestServer::User());
+        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+        ASSERT_TRUE(QSqlQuery(database).exec(QStringLiteral("SET TIME ZONE 'UTC'")));
+    }
+    // Through psqlODBC on the layer's ODBC driver: opened, then set to UTC by its creator too.
+    ConnectOdbcToPostgres(odbcName).reset();
+    ASSERT_TRUE(QSqlQuery(QSqlDatabase::database(odbcName)).exec(QStringLiteral("SET TIME ZONE 'UTC'")));
+
+    const struct
+    {
+        const char *Name;
+        QString Connection;
+        int Id;
+    } paths[] = {{"QPSQL", qpsqlName, 1}, {"psqlODBC", odbcName, 2}};
+    for (const auto &path : paths) {
+        auto given = TOPXConnModelFiredacConnection::New(QSqlDatabase::database(path.Connection, false));
+        ASSERT_TRUE(given->Connected()) << path.Name;
+        NewQuery(given)
+            ->SQL(QStringLiteral("INSERT INTO %1 (id, z) VALUES (:id, :z)").arg(table))
+            ->AddParam(QStringLiteral("id"), path.Id)
+            ->AddParam(QStringLiteral("z"), EncodeDateTime(2024, 5, 10, 10, 30, 0, 0))
+            ->ExecSQL();
+        auto ds = NewQuery(given)->SQL(QStringLiteral("SELECT z FROM %1 WHERE id = %2").arg(table).arg(path.Id))->OpenDataSet();
+        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), ds->FieldByName(QStringLiteral("z")).AsDateTime()),
+                  QStringLiteral("2024-05-10 10:30:00"))
+            << path.Name;
+        EXPECT_EQ(Scalar(qpsql, QStringLiteral("SELECT to_char(z AT TIME ZONE 'UTC', 'HH24:MI') FROM %1 WHERE id = %2").arg(table).arg(path.Id)).toString(),
+                  QStringLiteral("13:30"))
+            << path.Name;
+    }
+    DropTableIfExists(qpsql, TTestEngine::Postgres, table);
+    qpsql.reset();
+    QSqlDatabase::removeDatabase(qpsqlName);
+    QSqlDatabase::removeDatabase(odbcName);
+}
+
+// The calendar's last second is a common "no end" on SQL Server too: through FreeTDS it reads as
+// itself from a datetime2 and a datetime, written as a literal or as a parameter. Only PostgreSQL
+// has an infinity to read as NULL.
+TEST(ValuesAsWrittenSqlServerTest, TheCalendarsLastSecondReadsAsItself)
+{
+    auto connection = ConnectTo(TTestEngine::SqlServer);
+    const QString table = UniqueName(QStringLiteral("end"), TTestEngine::SqlServer);
+    DropTableIfExists(connection, TTestEngine::SqlServer, table);
+    Exec(connection, QStringLiteral("CREATE TABLE %1 (id INTEGER, a DATETIME2(3), b DATETIME)").arg(table));
+    Exec(connection, QStringLiteral("INSERT INTO %1 (id, a, b) VALUES (1, '9999-12-31 23:59:59', '9999-12-31 23:59:59')").arg(table));
+    NewQuery(connection)
+        ->SQL(QStringLiteral("INSERT INTO %1 (id, a, b) VALUES (:id, :a, :a)").arg(table))
+        ->AddParam(QStringLiteral("id"), 2)
+        ->AddParam(QStringLiteral("a"), EncodeDateTime(9999, 12, 31, 23, 59, 59, 0))
+        ->ExecSQL();
+    const QString last = QStringLiteral("9999-12-31 23:59:59.000");
+    for (const QString &column : {QStringLiteral("a"), QStringLiteral("b")})
+        EXPECT_EQ(ReadColumn(connection, table, column), (QMap<int, QString>{{1, last}, {2, last}})) << column.toStdString();
+    DropTableIfExists(connection, TTestEngine::SqlServer, table);
 }
