@@ -581,7 +581,7 @@ QString Meant(const QString &AName, const std::vector<TSetting> &ASettings)
     int bestDistance = 1 << 30;
     for (const TSetting &s : ASettings) {
         const QString setting = s.Name.toLower();
-        const bool prefix = lower.size() >= 6 && setting.startsWith(lower);
+        const bool prefix = lower.size() >= 4 && setting.startsWith(lower);
         const int d = Distance(AName, s.Name);
         if ((prefix || d <= 3) && d < bestDistance) {
             best = s.Name;
@@ -877,8 +877,9 @@ private:
 };
 
 // Bytes that are not the encoding the program reads them in: after a UTF-8 byte-order mark, bytes
-// that are not UTF-8 (an editor's Windows-1252 behind the mark); after a UTF-16 one, what UTF-16
-// cannot be (an odd byte, a lone surrogate). The program reads each as U+FFFD. Empty when none.
+// that are not UTF-8 (an editor's Windows-1252 behind the mark); after a UTF-16 one, a lone
+// surrogate. The program reads each as U+FFFD. (A last odd byte of UTF-16 it leaves out, as the
+// end of a file, without harm.) Empty when none.
 QString EncodingFault(const QByteArray &ABytes)
 {
     QStringDecoder::Encoding encoding;
@@ -893,16 +894,16 @@ QString EncodingFault(const QByteArray &ABytes)
     else
         return QString();
     // Decoded a piece at a time, to find the line of the first fault without holding the text.
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(encoding);
     int line = 1;
     constexpr qsizetype kPiece = 64 * 1024;
     for (qsizetype at = mark; at < ABytes.size(); at += kPiece) {
         const QString piece = decoder(QByteArrayView(ABytes.constData() + at, std::min(kPiece, ABytes.size() - at)));
-        if (decoder.hasError() || (at + kPiece >= ABytes.size() && encoding != QStringDecoder::Utf8 && (ABytes.size() - mark) % 2)) {
+        if (decoder.hasError()) {
             const qsizetype bad = piece.indexOf(QChar(0xFFFD));
             line += int(QStringView(piece).left(bad < 0 ? piece.size() : bad).count(QLatin1Char('\n')));
             return QStringLiteral("the file starts with a %1 byte-order mark, but line %2 holds bytes that are not %1 "
-                                  "(saved in another encoding, such as Windows-1252): the program reads each such "
+                                  "(saved in another encoding, such as Windows-1252, or damaged): the program reads each such "
                                   "character as \"\\uFFFD\". Save the whole file as %1")
                 .arg(name)
                 .arg(line);
