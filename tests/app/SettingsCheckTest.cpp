@@ -247,6 +247,12 @@ QList<TFile> EncodingFiles()
         {"UTF-16 little-endian", utf16(QStringConverter::Utf16LE, "\xFF\xFE"), meant},
         {"UTF-16 big-endian", utf16(QStringConverter::Utf16BE, "\xFE\xFF"), meant},
         {"UTF-16 cut in the middle of a character", utf16(QStringConverter::Utf16LE, "\xFF\xFE") + "\x20", meant},
+        // Text far longer than a line: read whole, in either encoding.
+        Changed("200 000 characters of UTF-8 text", QStringLiteral("DatabaseAlias"),
+                [](TMember &m) {
+                    m.Json = QLatin1Char('"') + QString(200000, QChar(0xC7)) + QLatin1Char('"');
+                    m.Meant = QString(200000, QChar(0xC7));
+                }),
     };
 }
 } // namespace
