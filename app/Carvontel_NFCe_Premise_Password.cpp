@@ -7,14 +7,14 @@
 // With --check-stored it judges a stored (enciphered) text instead, read as one line from standard
 // input, with the same cipher the program deciphers it with, and prints one word: "ok" when it
 // deciphers into a password, "not-base64" when it is not Base64 at all, "control" when it
-// deciphers into control characters (text that was never enciphered with this cipher).
+// deciphers into control characters (text that was never enciphered with this cipher). Blanks
+// inside it and a missing "=" padding are read as the program reads them: they change nothing.
 #include "app/NFCeUtil.Components.h"
+#include "app/NFCeUtil.Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
-#include <QRegularExpression>
 #include <QString>
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -51,29 +51,22 @@ bool LerSenha(std::string &ALinha, const char *APergunta = "Password: ")
     return lida || !ALinha.empty();
 }
 
-// Standard Base64 with its padding, as the cipher writes it.
-bool EhBase64(const QString &AValue)
-{
-    static const QRegularExpression base64(
-        QStringLiteral("\\A(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\\z"));
-    return !AValue.isEmpty() && base64.match(AValue).hasMatch();
-}
-
 int JulgarGuardada()
 {
     std::string linha;
     LerSenha(linha);
-    const QString guardada = QString::fromUtf8(linha);
-    if (!EhBase64(guardada)) {
-        std::cout << "not-base64" << std::endl;
-        return 0;
-    }
     try {
-        const QString senha = TNFCeUtilComponents::New()->Crypto()->Decrypt(guardada);
-        const bool controle = std::any_of(senha.cbegin(), senha.cend(), [](QChar c) {
-            return c.category() == QChar::Other_Control;
-        });
-        std::cout << (controle ? "control" : "ok") << std::endl;
+        switch (TNFCeUtilResources::JulgarSenhaGuardada(QString::fromUtf8(linha))) {
+        case TNFCeUtilResources::TSenhaGuardada::Ok:
+            std::cout << "ok" << std::endl;
+            break;
+        case TNFCeUtilResources::TSenhaGuardada::NotBase64:
+            std::cout << "not-base64" << std::endl;
+            break;
+        case TNFCeUtilResources::TSenhaGuardada::Control:
+            std::cout << "control" << std::endl;
+            break;
+        }
     } catch (const Exception &e) {
         Recusar(e.Message());
         return 1;

@@ -5,13 +5,17 @@
 #include "platform/TextFile.h"
 #include "rest/KTJSON.Helper.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 std::unique_ptr<TNFCeUtilResources> TNFCeUtilResources::FInstance;
 
 TNFCeUtilResources &TNFCeUtilResources::GetInstance()
 {
     if (!FInstance) {
         // Stored only once fully built: a failure leaves nothing behind.
-        std::unique_ptr<TNFCeUtilResources> built(new TNFCeUtilResources());
+        std::unique_ptr<TNFCeUtilResources> built = Padroes();
+        built->CarregarArquivo();
         FInstance = std::move(built);
     }
     return *FInstance;
@@ -47,17 +51,59 @@ TNFCeUtilResources::TNFCeUtilResources()
     DatabasePassword = QStringLiteral("QUARTOVELAMIN");
     CarvontelCloud = QStringLiteral("https://api.zeq.com.br");
     ProxyPort = 0;
-    CarregarArquivo();
+}
+
+std::unique_ptr<TNFCeUtilResources> TNFCeUtilResources::Padroes()
+{
+    return std::unique_ptr<TNFCeUtilResources>(new TNFCeUtilResources());
+}
+
+QString TNFCeUtilResources::LerTextoArquivo(const QString &AArquivo)
+{
+    return ReadTextFileLines(AArquivo);
+}
+
+std::optional<QJsonObject> TNFCeUtilResources::LerJsonTexto(const QString &ATexto)
+{
+    // Empty texts and zeros are dropped before reading, so they never clear a default.
+    return TKTJSONDefault::Deserializer(true)->StringToJsonObject(ATexto);
+}
+
+std::unique_ptr<TNFCeUtilResources> TNFCeUtilResources::Ler(const std::optional<QJsonObject> &AJson)
+{
+    std::unique_ptr<TNFCeUtilResources> settings = Padroes();
+    settings->Aplicar(AJson);
+    return settings;
 }
 
 void TNFCeUtilResources::CarregarArquivo()
 {
-    const QString text = ReadTextFileLines(ArquivoConfiguracao());
-    // Empty texts and zeros are dropped before reading, so they never clear a default.
-    const std::optional<QJsonObject> json = TKTJSONDefault::Deserializer(true)->StringToJsonObject(text);
-    if (json)
-        TKTJSONObjectHelper::ToObject(*json, TKTObjectRef::Of(*this), true);
+    Aplicar(LerJsonTexto(LerTextoArquivo(ArquivoConfiguracao())));
+}
+
+void TNFCeUtilResources::Aplicar(const std::optional<QJsonObject> &AJson)
+{
+    if (AJson)
+        TKTJSONObjectHelper::ToObject(*AJson, TKTObjectRef::Of(*this), true);
     DescriptografarSenhas();
+}
+
+TNFCeUtilResources::TSenhaGuardada TNFCeUtilResources::JulgarSenhaGuardada(const QString &AGuardada)
+{
+    // Base64 as the cipher reads it: blanks anywhere, the padding optional.
+    QString base64 = AGuardada;
+    base64.removeIf([](QChar c) { return c.unicode() <= 0x20; });
+    static const QRegularExpression forma(QStringLiteral("\\A[A-Za-z0-9+/]*={0,2}\\z"));
+    const qsizetype digitos = base64.size() - base64.count(QLatin1Char('='));
+    if (base64.isEmpty() || !forma.match(base64).hasMatch() || digitos % 4 == 1)
+        return TSenhaGuardada::NotBase64;
+    const QString senha = TNFCeUtilComponents::New()->Crypto()->Decrypt(AGuardada);
+    // A tab is a character a password may hold (the password tool enciphers it); any other
+    // control character is what text never enciphered with this cipher deciphers into.
+    const bool controle = std::any_of(senha.cbegin(), senha.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+    });
+    return controle ? TSenhaGuardada::Control : TSenhaGuardada::Ok;
 }
 
 void TNFCeUtilResources::DescriptografarSenhas()

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMetaProperty>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -27,6 +28,16 @@
 inline QByteArray Enciphered(const QString &APlain)
 {
     return TCarvontelComponentsCryptoCipherKit::New()->Encrypt(APlain).toUtf8();
+}
+
+// Every property of the settings object, by name, as the settings object holds it.
+inline QVariantMap SettingsValues(const TNFCeUtilResources &ASettings)
+{
+    QVariantMap values;
+    const QMetaObject &meta = TNFCeUtilResources::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        values.insert(QString::fromLatin1(meta.property(i).name()), meta.property(i).readOnGadget(&ASettings));
+    return values;
 }
 
 // A temporary program folder; the settings object is rebuilt from it on first use.

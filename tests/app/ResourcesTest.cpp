@@ -73,19 +73,6 @@ TEST(NFCeUtilResourcesTest, FoldersAndObjectOperations)
     EXPECT_FALSE(json.contains(QStringLiteral("DatabasePort")));
 }
 
-namespace
-{
-// Every property of the settings object, by name, as the settings object holds it.
-QVariantMap Valores(const TNFCeUtilResources &ASettings)
-{
-    QVariantMap valores;
-    const QMetaObject &meta = TNFCeUtilResources::staticMetaObject;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
-        valores.insert(QString::fromLatin1(meta.property(i).name()), meta.property(i).readOnGadget(&ASettings));
-    return valores;
-}
-} // namespace
-
 // The sample settings file of the documentation names every member the program reads, with its
 // default, and its password in the enciphered form a settings file holds.
 TEST(NFCeUtilResourcesTest, SampleSettingsFileHoldsEveryMemberWithItsDefault)
@@ -97,13 +84,13 @@ TEST(NFCeUtilResourcesTest, SampleSettingsFileHoldsEveryMemberWithItsDefault)
 
     const TProgramFolder defaults;
     defaults.WriteSettings("{}");
-    const QVariantMap padrao = Valores(TNFCeUtilResources::GetInstance());
+    const QVariantMap padrao = SettingsValues(TNFCeUtilResources::GetInstance());
     EXPECT_EQ(QStringList(membros.keys()), QStringList(padrao.keys()));
 
     const TProgramFolder folder;
     folder.WriteSettings(text);
     const TNFCeUtilResources &settings = TNFCeUtilResources::GetInstance();
-    EXPECT_EQ(Valores(settings), padrao);
+    EXPECT_EQ(SettingsValues(settings), padrao);
     // The stored password is what the cipher of existing installations deciphers.
     const QString guardada = membros.value(QStringLiteral("DatabasePassword")).toString();
     EXPECT_EQ(guardada, QStringLiteral("QUARTOVELAMIN"));
@@ -139,11 +126,11 @@ TSettingsVerdict ProgramVerdict(const QString &APath)
     }
 }
 
-// The verdict of scripts/check-settings, which ./scripts/run --check asks, and its message.
+// The verdict of the settings check, which ./scripts/run --check asks, and its message.
 TSettingsVerdict CheckVerdict(const QString &APath, QString &AMessage)
 {
     QProcess check;
-    check.start(QStringLiteral("perl"), {QStringLiteral(NFCEUTIL_CHECK_SETTINGS), APath});
+    check.start(QStringLiteral(NFCEUTIL_CHECK_SETTINGS), {APath});
     EXPECT_TRUE(check.waitForFinished(60000));
     AMessage = QString::fromUtf8(check.readAllStandardError()).trimmed();
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
@@ -172,7 +159,7 @@ QByteArray Utf16(const QString &AText, bool ALittleEndian)
 }
 } // namespace
 
-// The check that ./scripts/run --check makes of a settings file, before anything is built, passes a
+// The check that ./scripts/run --check makes of a settings file, before anything is installed, passes a
 // file the program reads and fails one it ignores or stops at: its verdict is set against the
 // program's own on each file, and a file the program ignores is told with the place of the fault.
 TEST(NFCeUtilResourcesTest, TheSettingsCheckJudgesAFileAsTheProgramReadsIt)
@@ -294,7 +281,7 @@ TEST(NFCeUtilResourcesTest, TheSettingsCheckSaysWhatTheProgramMakesOfEachMember)
         ASSERT_GE(index, 0);
         EXPECT_EQ(TNFCeUtilResources::staticMetaObject.property(index).readOnGadget(&settings), c.Value);
         QProcess check;
-        check.start(QStringLiteral("perl"), {QStringLiteral(NFCEUTIL_CHECK_SETTINGS), folder.Path() + QStringLiteral("Carvontel_NFCe_Premise.json")});
+        check.start(QStringLiteral(NFCEUTIL_CHECK_SETTINGS), {folder.Path() + QStringLiteral("Carvontel_NFCe_Premise.json")});
         ASSERT_TRUE(check.waitForFinished(60000));
         const QString message = QString::fromUtf8(check.readAllStandardError());
         EXPECT_EQ(check.exitCode(), c.Status) << message.toStdString();
