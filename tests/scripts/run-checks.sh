@@ -170,12 +170,18 @@ INSTALLED="$FAKE_BUILD/app/Carvontel_NFCe_Premise.json"
 WORKING="$WORK/working.json"
 printf '{"DatabaseHost": "sql01,1433", "DatabasePassword": "%s"}\n' "$GOOD_PASSWORD" >"$WORKING"
 
+: >"$WORK/cmake.log"
 expect "no display: says how to run it" 3 "ssh -X" -- \
     $NO_DISPLAY BUILD_DIR="$FAKE_BUILD" "$FAKE_RUN" "$WORKING"
 expect "no display: names the virtual display option" 3 "./scripts/run --xvfb" -- \
     $NO_DISPLAY BUILD_DIR="$FAKE_BUILD" "$FAKE_RUN" "$WORKING"
 if [ -e "$INSTALLED" ]; then
     echo "FAIL a run without a display installed the settings file"; failures=$((failures + 1))
+fi
+if [ -s "$WORK/cmake.log" ]; then
+    echo "FAIL a run without a display built before saying so:"; cat "$WORK/cmake.log"; failures=$((failures + 1))
+else
+    echo "ok   a run without a display says so before it builds anything"
 fi
 
 expect "a run with a working settings file" 0 "" -- \
