@@ -313,8 +313,9 @@ private:
 TEST_F(SqlServerAnswersTest, ADatetime2ColumnTellsTheFractionalDigitsItKeeps)
 {
     // PostgreSQL, under the stand-in, keeps microseconds: a datetime2 of 7 digits (the default) is
-    // presented with the 6 it keeps, and a 7th digit written is rounded, as a literal or a
-    // parameter alike. SQL Server keeps the 7th; a column of fewer digits is the same on both.
+    // presented with the 6 it keeps, and a 7th digit written is cut off (never rounded into the
+    // next second, or day), as a literal or a parameter alike. SQL Server keeps the 7th; a column
+    // of fewer digits rounds to them on both.
     TRawOdbc raw;
     ASSERT_TRUE(raw.Connected());
     const QString table = UniqueName(QStringLiteral("answers"));
@@ -347,8 +348,8 @@ TEST_F(SqlServerAnswersTest, ADatetime2ColumnTellsTheFractionalDigitsItKeeps)
         ASSERT_TRUE(SQL_SUCCEEDED(SQLDescribeCol(select.Handle(), c, name, sizeof name, &nameLength, &type, &size, &decimals, &nullable)));
         EXPECT_EQ(decimals, digits[c - 1]) << name;
     }
-    // Nanoseconds: 12.123457 s where 6 digits are kept, 12.123 where 3 are.
-    const SQLUINTEGER fractions[] = {123457000, 123457000, 123000000};
+    // Nanoseconds: 12.123456 s where 6 digits are kept, 12.123 where 3 are.
+    const SQLUINTEGER fractions[] = {123456000, 123456000, 123000000};
     for (int row = 1; row <= 2; ++row) {
         SCOPED_TRACE(row == 1 ? "written as text" : "written as a parameter");
         ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(select.Handle())));
