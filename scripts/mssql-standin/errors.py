@@ -11,15 +11,8 @@ from psycopg2 import errorcodes
 STATEMENT_LEVEL = {515, 547, 2601, 2627, 8152, 8134, 8115, 50000, 3902, 3903, 628, 242, 296}
 
 # The checks of the old date-time types' ranges (pgtypes.RANGE_CONSTRAINTS), by constraint name:
-# the type and SQL Server's error for a value outside.
-RANGE_ERRORS = {
-    'mssql_datetime_range': ('datetime', 242,
-                             'The conversion of a %s data type to a datetime data type resulted in an out-of-range '
-                             'value.'),
-    'mssql_smalldatetime_range': ('smalldatetime', 296,
-                                  'The conversion of a %s data type to a smalldatetime data type resulted in an '
-                                  'out-of-range value.'),
-}
+# the type they check.
+RANGE_ERRORS = {'mssql_datetime_range': 'datetime', 'mssql_smalldatetime_range': 'smalldatetime'}
 
 
 class SqlServerError(Exception):
@@ -29,6 +22,18 @@ class SqlServerError(Exception):
         self.text = text
         self.cls = cls
         self.state = state
+
+
+def out_of_range(target, source):
+    """SQL Server's error for a value of type `source` (varchar for a literal, a parameter's type)
+    that the old date-time type `target` cannot hold: out of its range, or a day there is not."""
+    return SqlServerError(242 if target == 'datetime' else 296,
+                          'The conversion of a %s data type to a %s data type resulted in an out-of-range value.'
+                          % (source, target), 16, 3)
+
+
+def date_time_conversion_failed():
+    return SqlServerError(241, 'Conversion failed when converting date and/or time from character string.', 16, 1)
 
 
 def _quoted(message):
@@ -95,8 +100,8 @@ def translate(e, database, sql, constraint_kind, has_params, referenced_columns=
                               % (verb, constraint, database, parent, referenced or key_column), 16, 0)
     if code == errorcodes.CHECK_VIOLATION:
         if constraint in RANGE_ERRORS:
-            target, number, text = RANGE_ERRORS[constraint]
-            return SqlServerError(number, text % ((source_type and source_type(target)) or 'varchar'), 16, 3)
+            target = RANGE_ERRORS[constraint]
+            return out_of_range(target, (source_type and source_type(target)) or 'varchar')
         if constraint == 'mssql_length':
             return SqlServerError(8152, 'String or binary data would be truncated.', 16, 14)
         return SqlServerError(547, 'The %s statement conflicted with the CHECK constraint "%s". The conflict occurred '
@@ -115,15 +120,19 @@ def translate(e, database, sql, constraint_kind, has_params, referenced_columns=
     if code in (errorcodes.INVALID_TEXT_REPRESENTATION, errorcodes.INVALID_DATETIME_FORMAT,
                 errorcodes.DATETIME_FIELD_OVERFLOW):
         m = re.search(r'type (\w[\w ]*?): "(.*)"', primary)
+        if not m and code != errorcodes.INVALID_TEXT_REPRESENTATION:
+            # A date or time that PostgreSQL reads and finds no such day or time in ("date/time
+            # field value out of range: ..."), its type not named.
+            return date_time_conversion_failed()
         pg_type = m.group(1) if m else 'int'
         value = m.group(2) if m else ''
         target = {'integer': 'int', 'bigint': 'bigint', 'smallint': 'smallint', 'numeric': 'numeric',
                   'uuid': 'uniqueidentifier', 'double precision': 'float', 'real': 'real',
                   'timestamp': 'datetime2', 'timestamp without time zone': 'datetime2', 'date': 'date',
-                  'time': 'time', 'boolean': 'bit'}.get(pg_type, pg_type)
-        if target in ('datetime2', 'date', 'time'):
-            return SqlServerError(241, 'Conversion failed when converting date and/or time from character string.',
-                                  16, 1)
+                  'time': 'time', 'time without time zone': 'time', 'timestamp with time zone': 'datetimeoffset',
+                  'boolean': 'bit'}.get(pg_type, pg_type)
+        if target in ('datetime2', 'date', 'time', 'datetimeoffset'):
+            return date_time_conversion_failed()
         # A parameter's text is nvarchar; a literal's is varchar.
         return SqlServerError(245, "Conversion failed when converting the %s value '%s' to data type %s."
                               % ('nvarchar' if has_params else 'varchar', value, target), 16, 1)

@@ -5,10 +5,12 @@ A domain's name says which SQL Server type it stands for (mssql.nvarchar_100, ms
 mssql.datetime): a column of a domain is presented as that type. Other columns are presented by
 their PostgreSQL base type."""
 
+import datetime
 import decimal
 import re
 import struct
 
+import errors
 import tds
 
 SCHEMA = 'mssql'
@@ -41,7 +43,9 @@ FIXED_DOMAINS = {
     'float': ('double precision', ''),
     'real': ('real', ''),
     'datetime': ('timestamp(3)', ''),
-    'smalldatetime': ('timestamp(0)', ''),
+    # Microseconds, as written: a value is rounded to the minute on its way into a column (a
+    # value rounded to the second first would round twice).
+    'smalldatetime': ('timestamp', ''),
     'datetime2': ('timestamp(6)', ''),
     'date': ('date', ''),
     'time': ('time(6)', ''),
@@ -57,15 +61,22 @@ FIXED_DOMAINS = {
 }
 
 # The ranges of the old date-time types, as checks of their domains: a value outside is refused
-# (error 242 or 296) wherever it is written, cast or compared with a column of the type, and nothing
-# is stored. DATETIME's last value is 9999-12-31 23:59:59.997; .998 rounds down to it, .999 up past
-# the end. SMALLDATETIME's is 2079-06-06 23:59 (the stand-in keeps its seconds).
+# (error 242 or 296) wherever it is written or cast to the type, and nothing is stored (a literal
+# is refused before its statement runs, convert_literal). DATETIME's last value is 9999-12-31
+# 23:59:59.997; .998 rounds down to it, .999 up past the end. SMALLDATETIME's is 2079-06-06 23:59,
+# which 23:59:29.998 rounds down to. Each check's last element tells it from an older one.
 RANGE_CONSTRAINTS = {
     'datetime': ('mssql_datetime_range',
-                 "CHECK (VALUE >= '1753-01-01' AND VALUE <= '9999-12-31 23:59:59.998')"),
+                 "CHECK (VALUE >= '1753-01-01' AND VALUE <= '9999-12-31 23:59:59.998')", '23:59:59.998'),
     'smalldatetime': ('mssql_smalldatetime_range',
-                      "CHECK (VALUE >= '1900-01-01' AND VALUE < '2079-06-06 23:59:30')"),
+                      "CHECK (mssql.smalldatetime_round(VALUE) BETWEEN '1900-01-01' AND '2079-06-06 23:59')",
+                      'smalldatetime_round'),
 }
+
+# The comparisons of the old date-time types with themselves: PostgreSQL then takes a literal
+# compared with a column of such a type for a value of the type, as SQL Server converts it, so that
+# the literal is checked and converted as one written to the column (convert_literal).
+COMPARISONS = (('=', 'eq'), ('<>', 'ne'), ('<', 'lt'), ('<=', 'le'), ('>', 'gt'), ('>=', 'ge'))
 
 # Type names T-SQL may write, with their synonyms.
 TYPE_NAMES = {
@@ -122,13 +133,32 @@ def domain_name(type_name, args, in_cast=False):
 
 def _ensure_range_constraints(cur):
     """The range checks of the old date-time domains, also on domains an older stand-in made
-    without them (NOT VALID: values stored before stay as they are)."""
-    for domain, (name, check) in RANGE_CONSTRAINTS.items():
-        cur.execute("SELECT 1 FROM pg_constraint WHERE conname = %s AND contypid = "
+    without them or with an older check (NOT VALID: values stored before stay as they are)."""
+    for domain, (name, check, mark) in RANGE_CONSTRAINTS.items():
+        cur.execute("SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = %s AND contypid = "
                     "(SELECT t.oid FROM pg_type t WHERE t.typname = %s AND t.typnamespace = %s::regnamespace)",
                     (name, domain, SCHEMA))
-        if not cur.fetchone():
-            cur.execute('ALTER DOMAIN %s."%s" ADD CONSTRAINT %s %s NOT VALID' % (SCHEMA, domain, name, check))
+        row = cur.fetchone()
+        if row and mark in row[0]:
+            continue
+        if row:
+            cur.execute('ALTER DOMAIN %s."%s" DROP CONSTRAINT %s' % (SCHEMA, domain, name))
+        cur.execute('ALTER DOMAIN %s."%s" ADD CONSTRAINT %s %s NOT VALID' % (SCHEMA, domain, name, check))
+
+
+def _ensure_comparisons(cur):
+    for domain in RANGE_CONSTRAINTS:
+        for operator, name in COMPARISONS:
+            function = '%s.%s_%s' % (SCHEMA, domain, name)
+            cur.execute('CREATE OR REPLACE FUNCTION %s(a %s."%s", b %s."%s") RETURNS boolean LANGUAGE sql '
+                        'IMMUTABLE AS $$ SELECT a::timestamp %s b::timestamp $$'
+                        % (function, SCHEMA, domain, SCHEMA, domain, operator))
+            cur.execute("SELECT 1 FROM pg_operator WHERE oprname = %s AND oprleft = %s::regtype "
+                        "AND oprright = %s::regtype", (operator, '%s."%s"' % (SCHEMA, domain),
+                                                       '%s."%s"' % (SCHEMA, domain)))
+            if not cur.fetchone():
+                cur.execute('CREATE OPERATOR %s.%s (LEFTARG = %s."%s", RIGHTARG = %s."%s", FUNCTION = %s)'
+                            % (SCHEMA, operator, SCHEMA, domain, SCHEMA, domain, function))
 
 
 def create_domain_sql(name, base, check):
@@ -161,15 +191,25 @@ CREATE OR REPLACE FUNCTION mssql.datetime_round(v timestamp) RETURNS timestamp L
     SELECT date_trunc('day', v) + make_interval(secs =>
         round(round(extract(epoch FROM v - date_trunc('day', v)) * 300) * 10 / 3) / 1000.0)
 $$;
+-- SMALLDATETIME holds minutes: a value is rounded as a DATETIME first, then to the nearest minute
+-- (29.998 s down, as it is 29.997 s; 29.999 s up).
+CREATE OR REPLACE FUNCTION mssql.smalldatetime_round(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+    SELECT date_trunc('minute', mssql.datetime_round(v) + interval '30 seconds')
+$$;
+-- The rounding of the columns its trigger names: mssql_smalldatetime_round's to the minute,
+-- mssql_datetime_round's to DATETIME's steps.
 CREATE OR REPLACE FUNCTION mssql.datetime_columns_round() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     patch jsonb := '{}';
     row_value jsonb := to_jsonb(NEW);
     col text;
+    written timestamp;
 BEGIN
     FOREACH col IN ARRAY TG_ARGV LOOP
-        IF row_value->>col IS NOT NULL THEN
-            patch := patch || jsonb_build_object(col, mssql.datetime_round((row_value->>col)::timestamp));
+        written := (row_value->>col)::timestamp;
+        IF written IS NOT NULL THEN
+            patch := patch || jsonb_build_object(col, CASE WHEN TG_NAME = 'mssql_smalldatetime_round'
+                THEN mssql.smalldatetime_round(written) ELSE mssql.datetime_round(written) END);
         END IF;
     END LOOP;
     NEW := jsonb_populate_record(NEW, patch);
@@ -224,10 +264,13 @@ BEGIN
         EXECUTE format('DROP TRIGGER %I ON %s', name, rel::regclass);
     END IF;
 END $$;
--- The triggers a table's columns need: datetime columns rounded, code-page columns converted.
+-- The triggers a table's columns need: datetime and smalldatetime columns rounded, code-page
+-- columns converted.
 CREATE OR REPLACE FUNCTION mssql.column_triggers(rel oid) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM mssql.column_trigger(rel, 'mssql_datetime_round', 'mssql.datetime_columns_round', '^datetime$');
+    PERFORM mssql.column_trigger(rel, 'mssql_smalldatetime_round', 'mssql.datetime_columns_round',
+                                 '^smalldatetime$');
     PERFORM mssql.column_trigger(rel, 'mssql_code_page', 'mssql.code_page_columns', '{CODE_PAGE_DOMAIN}');
 END $$;
 -- Any table made or changed through the stand-in or straight on PostgreSQL gets the triggers.
@@ -262,6 +305,7 @@ def setup(conn):
         cur.execute("CREATE EVENT TRIGGER mssql_datetime_round ON ddl_command_end "
                     "WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE') EXECUTE FUNCTION mssql.on_table_ddl()")
     _ensure_range_constraints(cur)
+    _ensure_comparisons(cur)
     _convert_older_code_page_columns(cur)
     cur.execute('COMMIT')
 
@@ -274,14 +318,23 @@ def _convert_older_code_page_columns(cur):
                 (SCHEMA, '%WIN1252%'))
     for domain, constraint in cur.fetchall():
         cur.execute('ALTER DOMAIN %s."%s" DROP CONSTRAINT "%s"' % (SCHEMA, domain, constraint))
-    cur.execute("SELECT DISTINCT a.attrelid FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                "JOIN pg_class r ON r.oid = a.attrelid "
-                "WHERE t.typnamespace = %s::regnamespace AND t.typname ~ %s AND r.relkind = 'r' "
-                "AND NOT a.attisdropped AND NOT EXISTS (SELECT 1 FROM pg_trigger g "
-                "WHERE g.tgrelid = a.attrelid AND g.tgname = 'mssql_code_page')",
-                (SCHEMA, _CODE_PAGE_DOMAIN.pattern))
-    for (relation,) in cur.fetchall():
-        cur.execute('SELECT mssql.column_triggers(%s)', (relation,))
+    _add_missing_triggers(cur)
+
+
+# The column triggers an older stand-in did not make, by the domains whose columns need them.
+_LATER_TRIGGERS = ((_CODE_PAGE_DOMAIN.pattern, 'mssql_code_page'), ('^smalldatetime$', 'mssql_smalldatetime_round'))
+
+
+def _add_missing_triggers(cur):
+    for types, trigger in _LATER_TRIGGERS:
+        cur.execute("SELECT DISTINCT a.attrelid FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                    "JOIN pg_class r ON r.oid = a.attrelid "
+                    "WHERE t.typnamespace = %s::regnamespace AND t.typname ~ %s AND r.relkind = 'r' "
+                    "AND NOT a.attisdropped AND NOT EXISTS (SELECT 1 FROM pg_trigger g "
+                    "WHERE g.tgrelid = a.attrelid AND g.tgname = %s)",
+                    (SCHEMA, types, trigger))
+        for (relation,) in cur.fetchall():
+            cur.execute('SELECT mssql.column_triggers(%s)', (relation,))
 
 
 def ensure_domain(conn, name, base, check, known):
@@ -302,12 +355,24 @@ def ensure_domain(conn, name, base, check, known):
 
 # ---------------------------------------------------------------- presentation
 
+def datetime_rounded(v):
+    """A datetime at DATETIME's nearest 1/300 s step, as SQL Server converts it (OverflowError past
+    9999-12-31)."""
+    return tds.datetime_from_legacy(*tds.legacy_datetime_parts(v))
+
+
+def smalldatetime_rounded(v):
+    """A datetime at SMALLDATETIME's nearest minute: a DATETIME first, then 30 s and more up."""
+    return (datetime_rounded(v) + datetime.timedelta(seconds=30)).replace(second=0, microsecond=0)
+
+
 def _enc_smalldatetime(v):
     if v is None:
         return b'\x00'
-    days = (v.date() - tds.EPOCH_1900).days
-    minutes = v.hour * 60 + v.minute + (1 if v.second >= 30 else 0)
-    return struct.pack('<BHH', 4, days, minutes)
+    # A column holds minutes; a value written straight on PostgreSQL is sent rounded as SQL Server
+    # rounds, into the next day where it rounds up at midnight.
+    v = smalldatetime_rounded(v)
+    return struct.pack('<BHH', 4, (v.date() - tds.EPOCH_1900).days, v.hour * 60 + v.minute)
 
 
 def _fixed(t, size, encode, sql_type):
@@ -449,3 +514,101 @@ def scalar_python(v):
         return v.tobytes()
     return v
 
+
+
+# ---------------------------------------------------------------- date-time literals
+
+# A literal that SQL Server may take for a date or a time, when it is converted to one.
+_DATE_TIME_LIKE = re.compile(r'\s*\d[\d :./T-]*')
+_DATE_TIME_MARK = re.compile(r'[-/:]|^\s*\d{8}\s*$')
+_TIME = r'(?P<hour>\d{1,2}):(?P<minute>\d{2})(?::(?P<second>\d{2})(?:\.(?P<fraction>\d*))?)?'
+_LITERAL = re.compile(r"""\s*(?:
+    (?:(?P<year>\d{4})(?:(?P<sep>[-/])(?P<month>\d{1,2})(?P=sep)(?P<day>\d{1,2})|(?P<month8>\d{2})(?P<day8>\d{2}))
+      |(?P<month_mdy>\d{1,2})(?P<sep_mdy>[-/])(?P<day_mdy>\d{1,2})(?P=sep_mdy)(?P<year_mdy>\d{4}))
+    (?:(?:\s+|T)%s)?
+  |%s)\s*$""" % (_TIME, _TIME.replace('?P<', '?P<only_')), re.X)
+
+
+def looks_like_date_time(text):
+    return bool(_DATE_TIME_LIKE.fullmatch(text) and _DATE_TIME_MARK.search(text))
+
+
+class _Invalid(Exception):
+    """A literal in a form SQL Server reads, holding a day or time there is not (2020-02-30)."""
+
+
+def _parse_literal(text):
+    """(date or None, time or None) of a literal in one of SQL Server's forms (as it reads them under
+    DATEFORMAT mdy), the time cut to the microsecond; None when the form is not one of those the
+    stand-in reads; _Invalid when the form is and the day or time is not."""
+    m = _LITERAL.match(text)
+    if not m:
+        return None
+    g = m.groupdict()
+    day = None
+    try:
+        if g['year']:
+            day = datetime.date(int(g['year']), int(g['month'] or g['month8']), int(g['day'] or g['day8']))
+        elif g['year_mdy']:
+            day = datetime.date(int(g['year_mdy']), int(g['month_mdy']), int(g['day_mdy']))
+        prefix = 'only_' if g['only_hour'] else ''
+        if g[prefix + 'hour'] is None:
+            return day, None
+        fraction = (g[prefix + 'fraction'] or '') + '000000'
+        return day, datetime.time(int(g[prefix + 'hour']), int(g[prefix + 'minute']), int(g[prefix + 'second'] or 0),
+                                  int(fraction[:6]))
+    except ValueError as e:
+        raise _Invalid() from e
+
+
+_BASE_DAY = datetime.date(1900, 1, 1)
+_SMALLDATETIME_RANGE = (datetime.datetime(1900, 1, 1), datetime.datetime(2079, 6, 6, 23, 59))
+_DATETIME_FIRST = datetime.datetime(1753, 1, 1)
+
+
+def convert_literal(text, target, source):
+    """The text of a literal written where SQL Server converts it to the date-time type `target`
+    (datetime, smalldatetime, datetime2, date, time, datetimeoffset), as the value SQL Server makes
+    of it: a datetime2, time or datetimeoffset cut to the microsecond PostgreSQL keeps (never into
+    the next day), a datetime rounded to its steps, a smalldatetime to the minute. Raises SQL
+    Server's error for a literal the type cannot hold (source: varchar or nvarchar, the literal's
+    type). A form the stand-in does not read is left to PostgreSQL as it is written."""
+    if target == 'datetimeoffset':
+        return re.sub(r'(:\d\d\.\d{6})\d+', r'\1', text)
+    try:
+        parsed = _parse_literal(text)
+    except _Invalid:
+        if target in ('datetime', 'smalldatetime'):
+            raise errors.out_of_range(target, source)
+        raise errors.date_time_conversion_failed()
+    if parsed is None:
+        return text
+    day, time = parsed
+    value = datetime.datetime.combine(day or _BASE_DAY, time or datetime.time())
+    if target == 'date':
+        return value.date().isoformat()
+    if target == 'time':
+        return value.time().isoformat('microseconds')
+    if target == 'datetime2':
+        return value.isoformat(' ', 'microseconds')
+    try:
+        if target == 'datetime':
+            rounded = datetime_rounded(value)
+            if rounded < _DATETIME_FIRST:
+                raise OverflowError()
+            return rounded.isoformat(' ', 'milliseconds')
+        rounded = smalldatetime_rounded(value)
+        if not _SMALLDATETIME_RANGE[0] <= rounded <= _SMALLDATETIME_RANGE[1]:
+            raise OverflowError()
+        return rounded.isoformat(' ', 'minutes')
+    except OverflowError:
+        raise errors.out_of_range(target, source) from None
+
+
+def literal_target(typname, ours, base):
+    """The SQL Server date-time type a value of PostgreSQL type `typname` (a domain of schema mssql
+    when `ours`; `base` its base type's name) stands for, or None."""
+    if ours and typname in ('datetime', 'smalldatetime'):
+        return typname
+    return {'timestamp without time zone': 'datetime2', 'date': 'date', 'time without time zone': 'time',
+            'timestamp with time zone': 'datetimeoffset'}.get(base)

@@ -64,8 +64,16 @@ PARAM_CASTS = {
 # refuses is outside.
 DATE_RANGES = {
     'datetime': (datetime.datetime(1753, 1, 1), datetime.datetime(9999, 12, 31, 23, 59, 59, 998499)),
-    'smalldatetime': (datetime.datetime(1900, 1, 1), datetime.datetime(2079, 6, 6, 23, 59, 29, 499999)),
+    'smalldatetime': (datetime.datetime(1899, 12, 31, 23, 59, 29, 998334),
+                      datetime.datetime(2079, 6, 6, 23, 59, 29, 998333)),
 }
+
+# The types PostgreSQL takes the marked literals of a statement for (tsql.marked_literals), each
+# written as a parameter of a statement prepared and never run: their SQL Server types.
+LITERAL_TYPES_SQL = ("SELECT t.typname, t.typnamespace = 'mssql'::regnamespace, "
+                     "format_type(CASE WHEN t.typbasetype <> 0 THEN t.typbasetype ELSE t.oid END, NULL) "
+                     "FROM pg_prepared_statements s CROSS JOIN unnest(s.parameter_types::oid[]) WITH ORDINALITY "
+                     "AS p(type, n) JOIN pg_type t ON t.oid = p.type WHERE s.name = 'mssql_literals' ORDER BY p.n")
 
 DECLARATION_RE = re.compile(r'\s*(@[\w@#$]+)\s+([A-Za-z_][\w ]*?)\s*(\(\s*[\w\s,]*\))?\s*(OUTPUT|OUT)?\s*$',
                             re.I)
@@ -820,8 +828,46 @@ class Session:
         except psycopg2.Error:
             return None
 
+    def converted_literals(self, cmd, values):
+        """The statement's text with each literal that SQL Server would convert to a date or a
+        time converted as it converts it; SQL Server's error for one it cannot convert."""
+        literals = tsql.marked_literals(cmd.text)
+        if not literals:
+            return cmd.text
+        targets = [None] * len(literals) if cmd.ddl else self.literal_targets(cmd, literals, values)
+        return tsql.replace_literals(cmd.text, literals, [
+            tsql.quote(pgtypes.convert_literal(value, target, source) if target else value)
+            for (_, _, source, value), target in zip(literals, targets)])
+
+    def literal_targets(self, cmd, literals, values):
+        """The SQL Server type each literal is converted to where it stands, or None: what
+        PostgreSQL takes it for when it is a parameter of the statement (prepared, not run)."""
+        probe = 'PREPARE mssql_literals AS ' + tsql.replace_literals(
+            cmd.text, literals, ['$%d' % (k + 1) for k in range(len(literals))])
+        savepoint = self.pg_in_tx
+        if savepoint:
+            self.release_pending()
+            probe = 'SAVEPOINT mssql_literals; ' + probe
+        rows = None
+        with self.pg.cursor() as cur:
+            try:
+                cur.execute(probe + '; ' + LITERAL_TYPES_SQL, values) if values else \
+                    cur.execute(probe + '; ' + LITERAL_TYPES_SQL)
+                rows = cur.fetchall()
+                cur.execute('DEALLOCATE mssql_literals' + ('; RELEASE SAVEPOINT mssql_literals' if savepoint else ''))
+            except psycopg2.Error as e:
+                # PostgreSQL finds no type for them (or the statement malformed, which it then says
+                # when the statement runs): the literals stay as written.
+                log.debug('spid%d literal types: %s', self.spid, e)
+                if savepoint and not self.pg.closed:
+                    cur.execute('ROLLBACK TO SAVEPOINT mssql_literals; RELEASE SAVEPOINT mssql_literals')
+        if rows is None or len(rows) != len(literals):
+            return [None] * len(literals)
+        return [pgtypes.literal_target(*row) for row in rows]
+
     def run_sql(self, reply, cmd, params, done_token, cases):
         values = params[1] if params else None
+        text = self.converted_literals(cmd, values)
         cur = self.pg.cursor()
         prefix = ''
         if self.pg_in_tx:
@@ -829,7 +875,7 @@ class Session:
             # statement runs under a savepoint of its own, given back when it fails.
             prefix = ('RELEASE SAVEPOINT mssql_stmt; ' if self.pending_release else '') + 'SAVEPOINT mssql_stmt; '
             self.pending_release = False
-        sql = prefix + cmd.text
+        sql = prefix + text
         log.debug('spid%d pg: %s', self.spid, sql[:2000])
         with self.cancel_lock:
             self.executing = True
@@ -849,7 +895,7 @@ class Session:
                 raise AttentionRaised()
             if isinstance(e, psycopg2.OperationalError) and self.pg.closed:
                 raise
-            raise self.translate_error(e, cmd.text, bool(values), values)
+            raise self.translate_error(e, text, bool(values), values)
         finally:
             with self.cancel_lock:
                 self.executing = False

@@ -335,41 +335,39 @@ def _days_to_date(days_since_0001):
 
 def _micro_from_units(units, scale):
     """Microseconds of a time in units of 10^-scale seconds: what PostgreSQL keeps. A 7th digit is
-    rounded (half to even), as PostgreSQL rounds the same value written as text."""
+    cut off, never rounded: rounding up could carry 23:59:59.9999999 into the next day (or past
+    9999-12-31), where SQL Server keeps it in its own."""
     if scale <= 6:
         return units * 10 ** (6 - scale)
-    step = 10 ** (scale - 6)
-    micro, rest = divmod(units, step)
-    if 2 * rest > step or (2 * rest == step and micro % 2):
-        micro += 1
-    return micro
+    return units // 10 ** (scale - 6)
 
 
 _DAY_MICRO = 86400 * 10 ** 6
 
 
+def _day_micro(micro):
+    if micro >= _DAY_MICRO:
+        # Ticks of a day and more: no time of day (the reader refuses the value with 8023).
+        raise ValueError('a time of day of %d microseconds' % micro)
+    return micro
+
+
 def _time_from_micro(micro):
-    # A time rounded up to midnight stays the day's last microsecond.
-    micro = min(micro, _DAY_MICRO - 1)
-    seconds, micro = divmod(micro, 10 ** 6)
+    seconds, micro = divmod(_day_micro(micro), 10 ** 6)
     minutes, seconds = divmod(seconds, 60)
     hours, minutes = divmod(minutes, 60)
     return datetime.time(hours, minutes, seconds, micro)
 
 
 def _datetime_from_micro(day, micro):
-    # A date-time rounded up to midnight is the next day's, as far as the calendar goes.
-    try:
-        return datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(microseconds=micro)
-    except OverflowError:
-        return datetime.datetime.max
+    return datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(microseconds=_day_micro(micro))
 
 
 def _time_len(scale):
     return 3 if scale <= 2 else 4 if scale <= 4 else 5
 
 
-def _datetime_from_legacy(days, ticks):
+def datetime_from_legacy(days, ticks):
     # DATETIME: days since 1900-01-01 and 1/300 s ticks since midnight; the value is kept at the
     # millisecond SQL Server shows (.003, .007, ...).
     ms = (ticks * 10 + 1) // 3
@@ -564,7 +562,7 @@ def _fixed_value(t, raw):
         return _money(raw)
     if t == T_DATETIME:
         days, ticks = struct.unpack('<iI', raw)
-        return _datetime_from_legacy(days, ticks)
+        return datetime_from_legacy(days, ticks)
     if t == T_DATETIM4:
         days, minutes = struct.unpack('<HH', raw)
         return datetime.datetime.combine(EPOCH_1900 + datetime.timedelta(days=days), datetime.time()) \

@@ -583,11 +583,13 @@ def translate(tokens, ctx):
 
     # Identifiers: T-SQL names compare without case; PostgreSQL folds unquoted ones to lower case.
     # A literal without N is varchar text: what code page 1252 cannot hold of it is lost at once.
+    national = set()
     for t in tokens:
         if t.kind in ('bracket', 'dquote'):
             t.kind, t.text = 'raw', '"%s"' % unquote(t).lower().replace('"', '""')
         elif t.kind == 'nstr':
             t.kind, t.text = 'str', t.text[1:]
+            national.add(id(t))
         elif t.kind == 'str':
             t.text = tds.to_code_page(t.text)
 
@@ -699,6 +701,12 @@ def translate(tokens, ctx):
             out.append('%%')
             i += 1
             continue
+        if k == 'str' and pgtypes.looks_like_date_time(unquote(t)):
+            # Where SQL Server converts it to a date or time, the session converts it as SQL Server
+            # does before the statement runs (marked_literals).
+            out.append(_LITERAL_MARK % ('nvarchar' if id(t) in national else 'varchar') + t.text)
+            i += 1
+            continue
         if k == 'str' and ctx.params and '%' in t.text:
             out.append(t.text.replace('%', '%%'))
             i += 1
@@ -716,6 +724,60 @@ def translate(tokens, ctx):
     if select_tops:
         return _place_limits(out, select_tops)
     return ''.join(out)
+
+
+_LITERAL_MARK = '/*mssql_literal:%s*/'
+_MARKED_LITERAL = re.compile(r"/\*mssql_literal:(n?varchar)\*/('(?:[^']|'')*')")
+
+
+def marked_literals(sql):
+    """The literals of a translated statement that may stand for a date or a time: [(start, end,
+    type, value)], `type` the literal's (varchar, nvarchar), start and end its span in `sql`, mark
+    included. Marks inside literals and quoted names are text."""
+    found = []
+    if '/*mssql_literal:' not in sql:
+        return found
+    i = 0
+    n = len(sql)
+    while i < n:
+        c = sql[i]
+        if c in '\'"':
+            # To the closing quote; a doubled one is part of the text.
+            j = i + 1
+            while True:
+                j = sql.find(c, j)
+                if j < 0:
+                    return found
+                if j + 1 < n and sql[j + 1] == c:
+                    j += 2
+                    continue
+                break
+            i = j + 1
+            continue
+        m = _MARKED_LITERAL.match(sql, i) if c == '/' else None
+        if m:
+            found.append((m.start(), m.end(), m.group(1), m.group(2)[1:-1].replace("''", "'")))
+            i = m.end()
+            continue
+        i += 1
+    return found
+
+
+def replace_literals(sql, literals, texts):
+    """`sql` with each of `literals` (marked_literals) replaced by the SQL text of its own in
+    `texts`."""
+    parts = []
+    at = 0
+    for (start, end, _, _), text in zip(literals, texts):
+        parts.append(sql[at:start])
+        parts.append(text)
+        at = end
+    parts.append(sql[at:])
+    return ''.join(parts)
+
+
+def quote(text):
+    return "'%s'" % text.replace("'", "''")
 
 
 def _is_concat(tokens, i):

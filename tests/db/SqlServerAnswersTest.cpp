@@ -66,12 +66,19 @@ protected:
         return db;
     }
 
-    // A table of the test's own, "(id int, v int)", holding rows 1 to `rows` with v = id.
-    QString NewTable(int rows)
+    // A table of the test's own, of `columns`.
+    QString NewTableOf(const QString &columns)
     {
         FTable = UniqueName(QStringLiteral("answers"));
         Run(FDb, QStringLiteral("DROP TABLE IF EXISTS ") + FTable);
-        Run(FDb, QStringLiteral("CREATE TABLE %1 (id int NOT NULL PRIMARY KEY, v int NULL)").arg(FTable));
+        Run(FDb, QStringLiteral("CREATE TABLE %1 (%2)").arg(FTable, columns));
+        return FTable;
+    }
+
+    // A table of the test's own, "(id int, v int)", holding rows 1 to `rows` with v = id.
+    QString NewTable(int rows)
+    {
+        NewTableOf(QStringLiteral("id int NOT NULL PRIMARY KEY, v int NULL"));
         for (int id = 1; id <= rows; ++id)
             Run(FDb, QStringLiteral("INSERT INTO %1 (id, v) VALUES (%2, %2)").arg(FTable).arg(id));
         return FTable;
@@ -304,6 +311,11 @@ public:
         const QByteArray text = ASql.toUtf8();
         return SQL_SUCCEEDED(SQLExecDirect(FStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())), SQLINTEGER(text.size())));
     }
+    bool Prepare(const QString &ASql)
+    {
+        const QByteArray text = ASql.toUtf8();
+        return SQL_SUCCEEDED(SQLPrepare(FStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())), SQLINTEGER(text.size())));
+    }
 
 private:
     SQLHSTMT FStmt = SQL_NULL_HSTMT;
@@ -313,14 +325,12 @@ private:
 TEST_F(SqlServerAnswersTest, ADatetime2ColumnTellsTheFractionalDigitsItKeeps)
 {
     // PostgreSQL, under the stand-in, keeps microseconds: a datetime2 of 7 digits (the default) is
-    // presented with the 6 it keeps, and a 7th digit written is rounded, as a literal or a
-    // parameter alike. SQL Server keeps the 7th; a column of fewer digits is the same on both.
+    // presented with the 6 it keeps, and a 7th digit written is cut off (never rounded into the
+    // next second, or day), as a literal or a parameter alike. SQL Server keeps the 7th; a column
+    // of fewer digits rounds to them on both.
     TRawOdbc raw;
     ASSERT_TRUE(raw.Connected());
-    const QString table = UniqueName(QStringLiteral("answers"));
-    FTable = table;
-    Run(FDb, QStringLiteral("DROP TABLE IF EXISTS ") + table);
-    Run(FDb, QStringLiteral("CREATE TABLE %1 (id int NOT NULL, d2 datetime2 NULL, d27 datetime2(7) NULL, d23 datetime2(3) NULL)").arg(table));
+    const QString table = NewTableOf(QStringLiteral("id int NOT NULL, d2 datetime2 NULL, d27 datetime2(7) NULL, d23 datetime2(3) NULL"));
     Run(FDb, QStringLiteral("INSERT INTO %1 (id, d2, d27, d23) VALUES (1, '2026-03-14 10:11:12.1234567', "
                             "'2026-03-14 10:11:12.1234567', '2026-03-14 10:11:12.1234567')")
                  .arg(table));
@@ -329,9 +339,7 @@ TEST_F(SqlServerAnswersTest, ADatetime2ColumnTellsTheFractionalDigitsItKeeps)
         TRawStatement insert(raw);
         SQL_TIMESTAMP_STRUCT value{2026, 3, 14, 10, 11, 12, 123456700};
         SQLLEN length = sizeof value;
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (id, d2, d27, d23) VALUES (2, ?, ?, ?)").arg(table).toUtf8();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLPrepare(insert.Handle(), reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql.constData())),
-                                             SQLINTEGER(sql.size()))));
+        ASSERT_TRUE(insert.Prepare(QStringLiteral("INSERT INTO %1 (id, d2, d27, d23) VALUES (2, ?, ?, ?)").arg(table)));
         for (SQLUSMALLINT p = 1; p <= 3; ++p)
             SQLBindParameter(insert.Handle(), p, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, &value,
                              sizeof value, &length);
@@ -347,8 +355,8 @@ TEST_F(SqlServerAnswersTest, ADatetime2ColumnTellsTheFractionalDigitsItKeeps)
         ASSERT_TRUE(SQL_SUCCEEDED(SQLDescribeCol(select.Handle(), c, name, sizeof name, &nameLength, &type, &size, &decimals, &nullable)));
         EXPECT_EQ(decimals, digits[c - 1]) << name;
     }
-    // Nanoseconds: 12.123457 s where 6 digits are kept, 12.123 where 3 are.
-    const SQLUINTEGER fractions[] = {123457000, 123457000, 123000000};
+    // Nanoseconds: 12.123456 s where 6 digits are kept, 12.123 where 3 are.
+    const SQLUINTEGER fractions[] = {123456000, 123456000, 123000000};
     for (int row = 1; row <= 2; ++row) {
         SCOPED_TRACE(row == 1 ? "written as text" : "written as a parameter");
         ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(select.Handle())));
@@ -360,4 +368,43 @@ TEST_F(SqlServerAnswersTest, ADatetime2ColumnTellsTheFractionalDigitsItKeeps)
             EXPECT_EQ(read.fraction, fractions[c - 1]) << "column " << c;
         }
     }
+}
+
+TEST_F(SqlServerAnswersTest, ADatetime2ParameterAtTheLastTickOfItsDayStaysInIt)
+{
+    // 23:59:59.9999999 as a parameter of 7 digits: SQL Server keeps it; the stand-in cuts it to the
+    // microsecond it keeps, never rounding it into the next day (or past the calendar's end, where
+    // the table could no longer be read).
+    TRawOdbc raw;
+    ASSERT_TRUE(raw.Connected());
+    const QString table = NewTableOf(QStringLiteral("id int NOT NULL, d datetime2 NULL"));
+    const SQL_TIMESTAMP_STRUCT written[] = {{2024, 1, 31, 23, 59, 59, 999999900}, {9999, 12, 31, 23, 59, 59, 999999900}};
+    {
+        TRawStatement insert(raw);
+        ASSERT_TRUE(insert.Prepare(QStringLiteral("INSERT INTO %1 (id, d) VALUES (?, ?)").arg(table)));
+        SQLINTEGER id = 0;
+        SQL_TIMESTAMP_STRUCT value{};
+        SQLLEN idLength = sizeof id, valueLength = sizeof value;
+        SQLBindParameter(insert.Handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, sizeof id, &idLength);
+        SQLBindParameter(insert.Handle(), 2, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, &value, sizeof value,
+                         &valueLength);
+        for (const SQL_TIMESTAMP_STRUCT &w : written) {
+            ++id;
+            value = w;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(insert.Handle()))) << "row " << id;
+        }
+    }
+    TRawStatement select(raw);
+    ASSERT_TRUE(select.Run(QStringLiteral("SELECT d FROM %1 ORDER BY id").arg(table)));
+    for (const SQL_TIMESTAMP_STRUCT &w : written) {
+        SCOPED_TRACE(w.year);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(select.Handle())));
+        SQL_TIMESTAMP_STRUCT read{};
+        SQLLEN indicator = 0;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(select.Handle(), 1, SQL_C_TYPE_TIMESTAMP, &read, sizeof read, &indicator)));
+        EXPECT_EQ((QList<int>{read.year, read.month, read.day, read.hour, read.minute, read.second}),
+                  (QList<int>{w.year, w.month, w.day, 23, 59, 59}));
+        EXPECT_EQ(read.fraction, SQLUINTEGER(999999000));
+    }
+    EXPECT_EQ(SQLFetch(select.Handle()), SQL_NO_DATA);
 }

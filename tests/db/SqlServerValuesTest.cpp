@@ -287,6 +287,37 @@ std::string Shown(TDateTime value)
 {
     return ToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString();
 }
+
+// The message of what `run` throws, or "(no failure)".
+QString FailureOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+// The ids of the rows of `db`'s table whose dataEmissao lies in the days `first` to `last`, as the
+// utility selects a period: from the start of the first day up to, not including, the start of the
+// day after the last, with ftDateTime parameters.
+QList<int> PeriodIds(SqlServerValues &db, TDateTime first, TDateTime last)
+{
+    auto query = NewQuery(db.FConnection);
+    query->SQL(QStringLiteral("select id from %1").arg(db.FTable))
+        ->SQL(QStringLiteral("where 1 = 1"))
+        ->SQL(QStringLiteral("and dataEmissao >= :dataInicio"))
+        ->SQL(QStringLiteral("and dataEmissao < :dataFim"))
+        ->SQL(QStringLiteral("order by id"))
+        ->AddParam(QStringLiteral("dataInicio"), DateOf(first))
+        ->AddParam(QStringLiteral("dataFim"), IncDay(DateOf(last), 1));
+    auto ds = query->OpenDataSet();
+    QList<int> ids;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        ids << ds->FieldByName(QStringLiteral("id")).AsInteger();
+    return ids;
+}
 } // namespace
 
 TEST(SqlServerValuesTest, DateTimesKeepTheMillisecondsTheirColumnKeeps)
@@ -345,19 +376,105 @@ TEST(SqlServerValuesTest, ThePeriodFilterTakesTheWholeLastDayAndNothingOfTheNext
             db.Insert(i + 1, QStringLiteral("dataEmissao"), TFieldType::ftDateTime, QVariant::fromValue(rows[i]));
 
         const TDateTime day = EncodeDate(2026, 3, 14);
-        auto query = NewQuery(db.FConnection);
-        query->SQL(QStringLiteral("select id from %1").arg(db.FTable))
-            ->SQL(QStringLiteral("where 1 = 1"))
-            ->SQL(QStringLiteral("and dataEmissao >= :dataInicio"))
-            ->SQL(QStringLiteral("and dataEmissao < :dataFim"))
-            ->SQL(QStringLiteral("order by id"))
-            ->AddParam(QStringLiteral("dataInicio"), DateOf(day))
-            ->AddParam(QStringLiteral("dataFim"), IncDay(DateOf(day), 1));
-        auto ds = query->OpenDataSet();
-        QList<int> ids;
-        for (ds->First(); !ds->Eof(); ds->Next())
-            ids << ds->FieldByName(QStringLiteral("id")).AsInteger();
-        EXPECT_EQ(ids, (QList<int>{2, 3, 4}));
+        EXPECT_EQ(PeriodIds(db, day, day), (QList<int>{2, 3, 4}));
+    }
+}
+
+TEST(SqlServerValuesTest, ADatetime2WrittenToTheLastTickOfItsDayStaysInIt)
+{
+    // SQL Server keeps 100 ns: a note at 23:59:59.9999999 of January's last day is in January, and
+    // the calendar's last instant is kept and read like any other.
+    SqlServerValues db;
+    db.NewTable(QStringLiteral("dataEmissao datetime2 NOT NULL"));
+    db.Run(QStringLiteral("INSERT INTO %1 (id, dataEmissao) VALUES (1, '2024-01-31 23:59:59.9999999'), "
+                          "(2, '2024-02-01 00:00:00'), (3, '9999-12-31 23:59:59.9999999')")
+               .arg(db.FTable));
+    EXPECT_EQ(PeriodIds(db, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31)), (QList<int>{1}));
+    // Through the layer a value finer than the millisecond reads in its own second.
+    const char *read[] = {"2024-01-31 23:59:59.999", "2024-02-01 00:00:00.000", "9999-12-31 23:59:59.999"};
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(Shown(db.Read(id, QStringLiteral("dataEmissao"))->FieldByName(QStringLiteral("v")).AsDateTime()), read[id - 1]);
+}
+
+TEST(SqlServerValuesTest, ASmalldatetimeHoldsTheMinuteSqlServerRoundsTo)
+{
+    // As a datetime first (29.998 s is 29.997 s), then to the nearest minute: 29.998 s down,
+    // 29.999 s up, into the next day at midnight; written as a literal or a parameter alike.
+    struct TCase
+    {
+        const char *Literal;
+        TDateTime Written;
+        TDateTime Read;
+    };
+    const TCase cases[] = {
+        {"2024-03-10 10:20:29.998", At(2024, 3, 10, 10, 20, 29, 998), At(2024, 3, 10, 10, 20, 0, 0)},
+        {"2024-03-10 10:20:29.999", At(2024, 3, 10, 10, 20, 29, 999), At(2024, 3, 10, 10, 21, 0, 0)},
+        {"2024-03-10 10:20:45", At(2024, 3, 10, 10, 20, 45, 0), At(2024, 3, 10, 10, 21, 0, 0)},
+        {"2024-03-10 23:59:59", At(2024, 3, 10, 23, 59, 59, 0), At(2024, 3, 11, 0, 0, 0, 0)},
+        {"2079-06-06 23:59:29.998", At(2079, 6, 6, 23, 59, 29, 998), At(2079, 6, 6, 23, 59, 0, 0)},
+    };
+    SqlServerValues db;
+    db.NewTable(QStringLiteral("s smalldatetime NULL"));
+    int id = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Literal);
+        db.Run(QStringLiteral("INSERT INTO %1 (id, s) VALUES (%2, '%3')").arg(db.FTable).arg(++id).arg(QLatin1String(c.Literal)));
+        EXPECT_EQ(Shown(db.Read(id, QStringLiteral("s"))->FieldByName(QStringLiteral("v")).AsDateTime()), Shown(c.Read)) << "as a literal";
+        db.Insert(++id, QStringLiteral("s"), TFieldType::ftDateTime, QVariant::fromValue(c.Written));
+        EXPECT_EQ(Shown(db.Read(id, QStringLiteral("s"))->FieldByName(QStringLiteral("v")).AsDateTime()), Shown(c.Read)) << "as a parameter";
+    }
+    // 23:59:29.999 of the last day rounds past the end.
+    const QString refused = QStringLiteral("The conversion of a %1 data type to a smalldatetime data type resulted in an out-of-range value.");
+    EXPECT_TRUE(FailureOf([&] { db.Run(QStringLiteral("INSERT INTO %1 (id, s) VALUES (100, '2079-06-06 23:59:29.999')").arg(db.FTable)); })
+                    .contains(refused.arg(QStringLiteral("varchar"))));
+    EXPECT_TRUE(FailureOf([&] {
+                    db.Insert(101, QStringLiteral("s"), TFieldType::ftDateTime, QVariant::fromValue(At(2079, 6, 6, 23, 59, 29, 999)));
+                }).contains(refused.arg(QStringLiteral("datetime2"))));
+    EXPECT_EQ(RowCount(db.FConnection, db.FTable), id);
+}
+
+TEST(SqlServerValuesTest, ALiteralItsDateTimeTypeCannotHoldIsRefusedWhereverItStands)
+{
+    // SQL Server converts a literal to the date-time type it meets and fails the statement with
+    // that type's error when it cannot: compared with a column, written or cast. Nothing changes
+    // and the connection goes on.
+    struct TCase
+    {
+        const char *Sql;
+        const char *Message;
+    };
+    const char *datetimeRange = "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.";
+    const char *failed = "Conversion failed when converting date and/or time from character string.";
+    const TCase cases[] = {
+        {"SELECT id FROM %1 WHERE d > '1752-01-01'", datetimeRange},
+        {"SELECT id FROM %1 WHERE d <= '9999-12-31 23:59:59.999'", datetimeRange},
+        {"INSERT INTO %1 (id, d) VALUES (2, '2020-02-30')", datetimeRange},
+        {"UPDATE %1 SET d = '2019-02-29' WHERE id = 1", datetimeRange},
+        {"SELECT id FROM %1 WHERE s >= '1899-12-31'",
+         "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value."},
+        {"INSERT INTO %1 (id, dt) VALUES (2, '2023-02-29')", failed},
+        {"SELECT id FROM %1 WHERE dt < '2023-02-29'", failed},
+        {"UPDATE %1 SET d2 = '2023-04-31' WHERE id = 1", failed},
+    };
+    SqlServerValues db;
+    db.NewTable(QStringLiteral("d datetime NULL, s smalldatetime NULL, dt date NULL, d2 datetime2 NULL"));
+    db.Run(QStringLiteral("INSERT INTO %1 (id, d, s, dt, d2) VALUES (1, '2020-01-01', '2020-01-01', '2020-01-01', '2020-01-01')")
+               .arg(db.FTable));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const QString message = FailureOf([&] {
+            auto query = NewQuery(db.FConnection);
+            query->SQL(QString::fromLatin1(c.Sql).arg(db.FTable));
+            if (QLatin1String(c.Sql).startsWith(QLatin1String("SELECT")))
+                query->OpenDataSet();
+            else
+                query->ExecSQL();
+        });
+        EXPECT_TRUE(message.contains(QLatin1String(c.Message))) << message.toStdString();
+        ASSERT_TRUE(db.FConnection->Connected());
+        for (const QString &column : {QStringLiteral("d"), QStringLiteral("d2")})
+            EXPECT_EQ(Shown(db.Read(1, column)->FieldByName(QStringLiteral("v")).AsDateTime()), Shown(EncodeDate(2020, 1, 1)));
+        EXPECT_EQ(RowCount(db.FConnection, db.FTable), 1);
     }
 }
 
@@ -381,23 +498,15 @@ TEST(SqlServerValuesTest, DatetimeAndSmalldatetimeRefuseValuesOutsideTheirRange)
     };
     SqlServerValues db;
     db.NewTable(QStringLiteral("d datetime NULL, s smalldatetime NULL"));
-    auto failure = [](const std::function<void()> &run) -> QString {
-        try {
-            run();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no failure)");
-    };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Literal);
         const QString column = QString::fromLatin1(c.Column);
-        const QString asParameter = failure([&] { db.Insert(1, column, TFieldType::ftDateTime, QVariant::fromValue(c.Value)); });
+        const QString asParameter = FailureOf([&] { db.Insert(1, column, TFieldType::ftDateTime, QVariant::fromValue(c.Value)); });
         EXPECT_TRUE(asParameter.contains(QStringLiteral("The conversion of a datetime2 data type to a %1 data type resulted in "
                                                         "an out-of-range value.")
                                              .arg(QString::fromLatin1(c.Type))))
             << asParameter.toStdString();
-        const QString asLiteral = failure(
+        const QString asLiteral = FailureOf(
             [&] { db.Run(QStringLiteral("INSERT INTO %1 (id, %2) VALUES (2, '%3')").arg(db.FTable, column, QString::fromLatin1(c.Literal))); });
         EXPECT_TRUE(asLiteral.contains(QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in "
                                                       "an out-of-range value.")

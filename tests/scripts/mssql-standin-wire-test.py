@@ -6,6 +6,7 @@ a request the client gave up while sending it. A TDS 7.4 client of its own, inde
 stand-in's code, against the stand-in that ctest starts (fixture "mssql"), at 127.0.0.1 on
 $CARVONTEL_MSSQL_PORT; the PostgreSQL test server under it on $CARVONTEL_PG_PORT."""
 
+import datetime
 import os
 import socket
 import struct
@@ -31,6 +32,28 @@ BEGIN_TRAN, END_TRAN, SET_ON, SET_OFF, CREATE_TABLE, DROP_TABLE = 0xD4, 0xD5, 0x
 ATTENTION_ACK = bytes.fromhex('fd2000fd000000000000000000')
 # A rows' column of collation SQL_Latin1_General_CP1_CI_AS.
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
+
+
+def date_time_text(kind, size, raw):
+    """A date-time value of a row as SQL Server shows it: smalldatetime to the minute, datetime to
+    the millisecond, datetime2 with the digits of its scale, date alone."""
+    if kind == 0x6F and size == 4:
+        days, minutes = struct.unpack('<HH', raw)
+        value = datetime.datetime(1900, 1, 1) + datetime.timedelta(days=days, minutes=minutes)
+        return value.strftime('%Y-%m-%d %H:%M')
+    if kind == 0x6F:
+        days, ticks = struct.unpack('<iI', raw)
+        value = datetime.datetime(1900, 1, 1) + datetime.timedelta(days=days, milliseconds=(ticks * 10 + 1) // 3)
+        return value.isoformat(' ', 'milliseconds')
+    day = datetime.date.fromordinal(int.from_bytes(raw[-3:], 'little') + 1)
+    if kind == 0x28:
+        return day.isoformat()
+    units = int.from_bytes(raw[:-3], 'little')
+    seconds, fraction = divmod(units, 10 ** size)
+    minutes, seconds = divmod(seconds, 60)
+    hours, minutes = divmod(minutes, 60)
+    return '%s %02d:%02d:%02d%s' % (day.isoformat(), hours, minutes, seconds,
+                                    '.%0*d' % (size, fraction) if size else '')
 
 
 def utf16(text):
@@ -100,8 +123,10 @@ class Tokens:
     def column(self):
         self.take(6)  # user type, flags
         kind = self.u8()
-        if kind in (0x26, 0x68):  # INTN, BITN
+        if kind in (0x26, 0x68, 0x6F, 0x2A):  # INTN, BITN, DATETIMN (its size), DATETIME2N (its scale)
             info = (kind, self.u8())
+        elif kind == 0x28:  # DATEN
+            info = (kind, 3)
         elif kind in (0xE7, 0xA7, 0xEF, 0xAF):  # NVARCHAR, BIGVARCHAR, NCHAR, BIGCHAR
             info = (kind, self.u16())
             self.take(5)
@@ -115,6 +140,9 @@ class Tokens:
         if kind in (0x26, 0x68):
             n = self.u8()
             return int.from_bytes(self.take(n), 'little', signed=True) if n else None
+        if kind in (0x6F, 0x2A, 0x28):
+            raw = self.take(self.u8())
+            return date_time_text(kind, size, raw) if raw else None
         codec = 'utf-16-le' if kind in (0xE7, 0xEF) else 'cp1252'
         if size != 0xFFFF:
             n = self.u16()
@@ -238,6 +266,10 @@ class Client:
         if reply.errors:
             raise AssertionError('%s: errors %s' % (text, reply.errors))
         return reply
+
+
+def days_since_0001(year, month, day):
+    return datetime.date(year, month, day).toordinal() - 1
 
 
 def unique(prefix):
@@ -440,6 +472,114 @@ class WireTest(unittest.TestCase):
         self.assertEqual(Tokens(self.client.message()).errors, [])
         self.assertEqual(self.client.run("SELECT count(*) AS n FROM %s WHERE d >= '9999-12-31 23:59:59.997'" % t).rows,
                          [[2]])
+
+    def insert_each(self, table, column, cases):
+        """Row 1, 2, ... of `table` with `column` written as each case's literal (its SQL text) or,
+        where it has none, as a datetime2(7) parameter of (day, 100 ns ticks); no errors."""
+        for id_, (literal, parameter) in enumerate(cases, 1):
+            if literal:
+                self.client.run('INSERT INTO %s (id, %s) VALUES (%d, %s)' % (table, column, id_, literal))
+            else:
+                self.client.executesql('INSERT INTO %s (id, %s) VALUES (%d, @P1)' % (table, column, id_),
+                                       '@P1 datetime2', Client.datetime2('@P1', *parameter))
+                self.assertEqual(Tokens(self.client.message()).errors, [], parameter)
+
+    def test_a_datetime2_keeps_its_value_in_its_day(self):
+        # SQL Server keeps 100 ns. The stand-in keeps the microsecond and cuts the rest off: never
+        # into the next day, nor past the calendar's end (where the table would be unreadable).
+        t = unique('wire_datetime2')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, d datetime2 NULL, v varchar(40) NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        last_tick = 24 * 3600 * 10 ** 7 - 1
+        cases = [
+            ("'2024-01-31 23:59:59.9999999'", None, '2024-01-31 23:59:59.999999'),
+            ("N'9999-12-31T23:59:59.9999999'", None, '9999-12-31 23:59:59.999999'),
+            (None, (days_since_0001(2024, 1, 31), last_tick), '2024-01-31 23:59:59.999999'),
+            (None, (days_since_0001(9999, 12, 31), last_tick), '9999-12-31 23:59:59.999999'),
+            ("'2024-01-31 10:11:12.1234569'", None, '2024-01-31 10:11:12.123456'),
+        ]
+        self.insert_each(t, 'd', [case[:2] for case in cases])
+        self.assertEqual(self.client.run('SELECT d FROM %s ORDER BY id' % t).rows, [[case[2]] for case in cases])
+        # January's last moment is in January, compared with a literal of 7 digits too.
+        self.assertEqual(self.client.run("SELECT id FROM %s WHERE d >= '2024-01-01' AND d < '2024-02-01' "
+                                         "AND d <= '2024-01-31 23:59:59.9999999' ORDER BY id" % t).rows,
+                         [[1], [3], [5]])
+        # Text of that form in a varchar column is text: kept as written.
+        self.client.run("INSERT INTO %s (id, v) VALUES (6, '2024-01-31 23:59:59.9999999')" % t)
+        self.assertEqual(self.client.run('SELECT v FROM %s WHERE id = 6' % t).rows, [['2024-01-31 23:59:59.9999999']])
+
+    def test_a_smalldatetime_holds_the_minute_sql_server_rounds_to(self):
+        # A DATETIME first (29.998 s is 29.997), then to the nearest minute: 29.998 s down, 29.999 s
+        # up, into the next day at midnight. As a literal and as a parameter alike.
+        t = unique('wire_smalldatetime')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, s smalldatetime NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        march_10 = days_since_0001(2024, 3, 10)
+        ticks = lambda h, m, s, ms: ((h * 60 + m) * 60 + s) * 10 ** 7 + ms * 10 ** 4  # noqa: E731
+        cases = [
+            ("'2024-03-10 10:20:29.998'", None, '2024-03-10 10:20'),
+            ("'2024-03-10 10:20:29.999'", None, '2024-03-10 10:21'),
+            ("'2024-03-10 10:20:45'", None, '2024-03-10 10:21'),
+            ("'2024-03-10 23:59:59'", None, '2024-03-11 00:00'),
+            ("'2079-06-06 23:59:29.998'", None, '2079-06-06 23:59'),
+            (None, (march_10, ticks(10, 20, 29, 998)), '2024-03-10 10:20'),
+            (None, (march_10, ticks(10, 20, 29, 999)), '2024-03-10 10:21'),
+            (None, (march_10, ticks(23, 59, 59, 0)), '2024-03-11 00:00'),
+            (None, (days_since_0001(2079, 6, 6), ticks(23, 59, 29, 998)), '2079-06-06 23:59'),
+        ]
+        self.insert_each(t, 's', [case[:2] for case in cases])
+        self.assertEqual(self.client.run('SELECT s FROM %s ORDER BY id' % t).rows, [[case[2]] for case in cases])
+        # What is stored is the minute: a literal compared with it is converted to one too.
+        self.assertEqual(self.client.run("SELECT id FROM %s WHERE s = '2024-03-10 10:20:29.998' ORDER BY id" % t).rows,
+                         [[1], [6]])
+        self.assertEqual(self.client.run("SELECT count(*) AS n FROM %s WHERE s = '2024-03-11'" % t).rows, [[2]])
+        # 23:59:29.999 of the last day rounds past the end.
+        small_error = 'The conversion of a %s data type to a smalldatetime data type resulted in an out-of-range value.'
+        self.client.batch("INSERT INTO %s (id, s) VALUES (20, '2079-06-06 23:59:29.999')" % t)
+        self.assertEqual(Tokens(self.client.message()).texts, [small_error % 'varchar'])
+        self.client.executesql('INSERT INTO %s (id, s) VALUES (21, @P1)' % t, '@P1 datetime2',
+                               Client.datetime2('@P1', days_since_0001(2079, 6, 6), ticks(23, 59, 29, 999)))
+        self.assertEqual(Tokens(self.client.message()).texts, [small_error % 'datetime2'])
+        self.assertEqual(self.client.run('SELECT count(*) AS n FROM %s' % t).rows, [[len(cases)]])
+
+    def test_a_literal_its_date_time_type_cannot_hold_is_refused_wherever_it_stands(self):
+        # SQL Server converts the literal to the type it meets, with that type's error; the
+        # statement fails, nothing changes, and the session goes on.
+        t = unique('wire_literal')
+        self.client.run('CREATE TABLE %s (id int NOT NULL, d datetime NULL, s smalldatetime NULL, dt date NULL, '
+                        'd2 datetime2 NULL)' % t)
+        self.addCleanup(lambda: self.client.run('DROP TABLE %s' % t))
+        self.client.run("INSERT INTO %s (id, d, s, dt, d2) VALUES (1, '2020-01-01', '2020-01-01', '2020-01-01', "
+                        "'2020-01-01')" % t)
+        out_of_range = 'The conversion of a %s data type to a %s data type resulted in an out-of-range value.'
+        failed = 'Conversion failed when converting date and/or time from character string.'
+        cases = [
+            ("SELECT id FROM {t} WHERE d > '1752-01-01'", 242, out_of_range % ('varchar', 'datetime')),
+            ("SELECT id FROM {t} WHERE '1752-12-31' < d", 242, out_of_range % ('varchar', 'datetime')),
+            ("SELECT id FROM {t} WHERE d BETWEEN '2020-01-01' AND '9999-12-31 23:59:59.999'", 242,
+             out_of_range % ('varchar', 'datetime')),
+            ("SELECT id FROM {t} WHERE s <> N'1899-12-31'", 296, out_of_range % ('nvarchar', 'smalldatetime')),
+            ("SELECT id FROM {t} WHERE s = '2079-06-07'", 296, out_of_range % ('varchar', 'smalldatetime')),
+            ("INSERT INTO {t} (id, d) VALUES (2, '2020-02-30')", 242, out_of_range % ('varchar', 'datetime')),
+            ("UPDATE {t} SET d = '2019-02-29' WHERE id = 1", 242, out_of_range % ('varchar', 'datetime')),
+            ("INSERT INTO {t} (id, s) VALUES (2, '2020-02-30 10:00')", 296,
+             out_of_range % ('varchar', 'smalldatetime')),
+            ("INSERT INTO {t} (id, dt) VALUES (2, '2023-02-29')", 241, failed),
+            ("SELECT id FROM {t} WHERE dt = '2023-02-29'", 241, failed),
+            ("UPDATE {t} SET d2 = '2023-04-31 10:00' WHERE id = 1", 241, failed),
+            ("SELECT CAST('2023-02-29' AS date) AS x", 241, failed),
+            ("SELECT CAST('2020-01-01 24:00' AS datetime2) AS x", 241, failed),
+        ]
+        for sql, number, text in cases:
+            with self.subTest(sql=sql):
+                self.client.batch(sql.format(t=t))
+                reply = Tokens(self.client.message())
+                self.assertEqual((reply.errors, reply.texts, reply.rows), ([number], [text], []))
+                self.assertEqual(reply.dones[-1].status & DONE_ERROR, DONE_ERROR)
+                self.assertWorks()
+                self.assertEqual(self.client.run('SELECT d, s, dt, d2 FROM %s' % t).rows,
+                                 [['2020-01-01 00:00:00.000', '2020-01-01 00:00', '2020-01-01',
+                                   '2020-01-01 00:00:00.000000']])
 
     def test_a_parameter_its_type_cannot_hold_is_refused_and_the_session_goes_on(self):
         # A datetime2 of a day past 9999-12-31: SQL Server refuses the call with 8023.
