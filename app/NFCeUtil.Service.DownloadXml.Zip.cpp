@@ -4,7 +4,9 @@
 #include "platform/Format.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -12,6 +14,10 @@ namespace
 // The quickest level: on NFC-e notes (signatures, certificates and digests that do not compress)
 // it costs under 3% in size against the highest, and deflate is a good part of a download's time.
 constexpr int kNivelDeflate = Z_BEST_SPEED;
+
+// The archive's bytes go to the file in blocks of this size: the writer sends its headers a field
+// at a time, and each write may be a request of its own to a network or FUSE share.
+constexpr qsizetype kBlocoArquivo = 64 * 1024;
 
 // What the archive writer's result code means, in words.
 QString CausaZip(int AResultado)
@@ -131,12 +137,11 @@ void TNFCeUtilServiceDownloadXmlZip::Fechar()
     zipFile zip = FZip;
     FZip = nullptr;
     Verificar(zipClose(zip, nullptr), QString());
-    // QSaveFile's commit writes out what it still buffers without looking at how that went: a
-    // file-size limit reached by the archive's last bytes (EFBIG: RLIMIT_FSIZE, a FAT32 stick's
-    // 4 GB) would leave the file cut short and still put it in place of the target. So the last
-    // bytes go out here, and the file takes the name only once every byte reached it.
-    if (!FArquivo.flush()) {
-        Falhou();
+    // The last block goes out here, and the file takes the name only once every byte reached it:
+    // a file-size limit reached by the archive's last bytes (EFBIG: RLIMIT_FSIZE, a FAT32 stick's
+    // 4 GB) must not leave the file cut short in place of the target.
+    if (!Despejar() || !FArquivo.flush()) {
+        Falhou(FArquivo.errorString());
         throw ErroArquivo();
     }
     if (!FArquivo.commit())
@@ -171,17 +176,10 @@ uLong TNFCeUtilServiceDownloadXmlZip::Gravar(voidpf, voidpf AStream, const void 
     if (zip.FDescartando || zip.FFalhaRetorno)
         return 0;
     try {
-        const auto *dados = static_cast<const char *>(ABuffer);
-        const auto tamanho = static_cast<qint64>(ASize);
-        // A write cut short is tried again with the rest: it goes through, or fails with its reason.
-        for (qint64 gravados = 0; gravados < tamanho;) {
-            const qint64 parte = zip.FArquivo.write(dados + gravados, tamanho - gravados);
-            if (parte <= 0) {
-                zip.Falhou();
-                return 0;
-            }
-            gravados += parte;
-        }
+        zip.FBloco.append(static_cast<const char *>(ABuffer), static_cast<qsizetype>(ASize));
+        zip.FPosicao += static_cast<qint64>(ASize);
+        if (zip.FBloco.size() >= kBlocoArquivo && !zip.Despejar())
+            return 0;
         return ASize;
     } catch (...) {
         zip.FFalhaRetorno = std::current_exception();
@@ -189,47 +187,59 @@ uLong TNFCeUtilServiceDownloadXmlZip::Gravar(voidpf, voidpf AStream, const void 
     }
 }
 
+bool TNFCeUtilServiceDownloadXmlZip::Despejar()
+{
+    if (FBloco.isEmpty())
+        return FErroArquivo.isEmpty();
+    const int arquivo = FArquivo.handle();
+    const qint64 inicio = FPosicao - FBloco.size();
+    if (lseek(arquivo, static_cast<off_t>(inicio), SEEK_SET) < 0) {
+        Falhou(qt_error_string(errno));
+        return false;
+    }
+    // A share may take part of a write: the rest goes again from where it stopped, until the file
+    // has it all or tells why it cannot take it. A signal that interrupts a try before any byte
+    // went through leaves the same rest to be tried again.
+    for (qsizetype gravados = 0; gravados < FBloco.size();) {
+        const ssize_t parte = ::write(arquivo, FBloco.constData() + gravados, static_cast<size_t>(FBloco.size() - gravados));
+        if (parte < 0 && errno == EINTR)
+            continue;
+        if (parte <= 0) {
+            Falhou(parte < 0 ? qt_error_string(errno) : QStringLiteral("the file took none of the bytes written"));
+            return false;
+        }
+        gravados += parte;
+    }
+    FTamanho = std::max(FTamanho, FPosicao);
+    FBloco.clear();
+    return true;
+}
+
 ZPOS64_T TNFCeUtilServiceDownloadXmlZip::Posicao(voidpf, voidpf AStream)
 {
-    TNFCeUtilServiceDownloadXmlZip &zip = Zip(AStream);
-    try {
-        return static_cast<ZPOS64_T>(zip.FArquivo.pos());
-    } catch (...) {
-        zip.FFalhaRetorno = std::current_exception();
-        return static_cast<ZPOS64_T>(-1);
-    }
+    return static_cast<ZPOS64_T>(Zip(AStream).FPosicao);
 }
 
 long TNFCeUtilServiceDownloadXmlZip::Posicionar(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin)
 {
     TNFCeUtilServiceDownloadXmlZip &zip = Zip(AStream);
-    if (zip.FFalhaRetorno)
+    if (zip.FDescartando || zip.FFalhaRetorno || !zip.Despejar())
         return -1;
-    try {
-        QSaveFile &arquivo = zip.FArquivo;
-        qint64 posicao = static_cast<qint64>(AOffset);
-        if (AOrigin == ZLIB_FILEFUNC_SEEK_CUR)
-            posicao += arquivo.pos();
-        else if (AOrigin == ZLIB_FILEFUNC_SEEK_END)
-            posicao += arquivo.size();
-        if (arquivo.seek(posicao))
-            return 0;
-        zip.Falhou();
+    qint64 posicao = static_cast<qint64>(AOffset);
+    if (AOrigin == ZLIB_FILEFUNC_SEEK_CUR)
+        posicao += zip.FPosicao;
+    else if (AOrigin == ZLIB_FILEFUNC_SEEK_END)
+        posicao += zip.FTamanho;
+    if (posicao < 0)
         return -1;
-    } catch (...) {
-        zip.FFalhaRetorno = std::current_exception();
-        return -1;
-    }
+    zip.FPosicao = posicao;
+    return 0;
 }
 
-void TNFCeUtilServiceDownloadXmlZip::Falhou()
+void TNFCeUtilServiceDownloadXmlZip::Falhou(const QString &ACausa)
 {
-    if (!FErroArquivo.isEmpty())
-        return;
-    // A buffer written out only in part tells no reason; writing out the rest, which gets nothing
-    // through, does ("File too large", "No space left on device").
-    FArquivo.flush();
-    FErroArquivo = FArquivo.errorString();
+    if (FErroArquivo.isEmpty())
+        FErroArquivo = ACausa;
 }
 
 EFCreateError TNFCeUtilServiceDownloadXmlZip::ErroArquivo() const

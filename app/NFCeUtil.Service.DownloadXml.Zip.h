@@ -42,9 +42,12 @@ private:
     static uLong Gravar(voidpf, voidpf AStream, const void *ABuffer, uLong ASize);
     static ZPOS64_T Posicao(voidpf, voidpf AStream);
     static long Posicionar(voidpf, voidpf AStream, ZPOS64_T AOffset, int AOrigin);
+    // Writes the block gathered so far to the file at its place; false, with the file's reason
+    // kept, when the file does not take it all.
+    bool Despejar();
 
-    // The file's first failure is kept: a later operation that succeeds clears the file's error.
-    void Falhou();
+    // The file's first failure is kept, with its reason.
+    void Falhou(const QString &ACausa);
     EFCreateError ErroArquivo() const;
     // A failure while an entry (AName) was added, or while the archive was finished (no name).
     EInOutError Falha(const QString &AName, const QString &ACausa) const;
@@ -54,7 +57,11 @@ private:
     // A failure of the file is told as such; any other in words, with the entry it hit.
     void Verificar(int AResultado, const QString &AName);
 
+    // Only opened, put in place or dropped through Qt: the bytes go through Despejar.
     QSaveFile FArquivo;
+    QByteArray FBloco;    // what goes to the file next, ending at FPosicao
+    qint64 FPosicao = 0;  // where the writer is in the archive
+    qint64 FTamanho = 0;  // the bytes the file holds
     zipFile FZip = nullptr;
     z_stream FDeflate{};
     Bytef FSaida[16384];

@@ -24,10 +24,26 @@ QString PastaDoPrograma()
     return QCoreApplication::instance() ? ComBarra(QCoreApplication::applicationDirPath()) : ComBarra(QDir::currentPath());
 }
 
-// The start of an answer that is no consultation answer (an error page, say), as it is written.
-QString Inicio(const QByteArray &resposta)
+// A SOAP fault, or a status other than 200, is a failure that tells the fault, else the start of
+// the answer's text (an error page, say) in the page's own encoding. A page whose bytes cannot be
+// read still tells its status, with what was wrong with them.
+void VerificarResposta(const TSefazRespostaHttp &resposta)
 {
-    return SefazTextoResposta(resposta).left(500).simplified();
+    QString falha;
+    QString inicio;
+    try {
+        falha = SefazFalhaSoap(resposta.Corpo);
+        if (resposta.Status != 200)
+            inicio = SefazTextoResposta(resposta.Corpo).left(500).simplified();
+    } catch (const ESefazComunicacao &e) {
+        if (resposta.Status == 200)
+            throw;
+        inicio = e.Message();
+    }
+    if (!falha.isEmpty())
+        throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP %d): %s"), resposta.Status, falha));
+    if (resposta.Status != 200)
+        throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu HTTP %d: %s"), resposta.Status, inicio));
 }
 } // namespace
 
@@ -152,11 +168,7 @@ QString TSefazNFCeConsulta::Consultar(const QString &chave)
     TSefazRetornoConsulta retorno;
     try {
         const TSefazRespostaHttp resposta = FConexoes->Enviar(requisicao);
-        const QString falha = SefazFalhaSoap(resposta.Corpo);
-        if (!falha.isEmpty())
-            throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP %d): %s"), resposta.Status, falha));
-        if (resposta.Status != 200)
-            throw ESefazComunicacao(Format(QStringLiteral("A SEFAZ respondeu HTTP %d: %s"), resposta.Status, Inicio(resposta.Corpo)));
+        VerificarResposta(resposta);
         retorno = SefazLerRetornoConsulta(resposta.Corpo);
     } catch (const ESefazException &) {
         EsquecerCertificado();

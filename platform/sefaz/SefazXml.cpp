@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include "platform/Format.h"
+#include "platform/Text.h"
 
 const QString SefazNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString SefazNamespaceConsulta = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4");
@@ -221,13 +222,40 @@ QByteArray SefazMontarEnvelopeConsulta(const QString &consSitNFe)
         .toUtf8();
 }
 
+namespace
+{
+// Text taken as UTF-8 (by its mark, its declaration, or for want of both). SEFAZ writes UTF-8, but
+// what stands between it and us may hand over Latin-1 or Windows-1252 bytes under a UTF-8 label,
+// or under none: bytes that are not UTF-8 are read as Windows-1252, which also reads Latin-1's
+// letters, so that "Rejeição" stays "Rejeição" and no character is ever replaced.
+QString Utf8OuWindows1252(const QByteArray &bytes)
+{
+    return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : AnsiDecode(bytes);
+}
+
+// The bytes in the encoding the answer names for itself. Bytes that do not fit it are refused: a
+// replaced character would change the text, and the protocol's text is under SEFAZ's signature.
+// UTF-16 and UTF-32 decoders take a lone surrogate as it is and keep a last incomplete unit for
+// more bytes: both are bytes that do not fit (unidade: the encoding's bytes per unit).
+QString Decodificar(const QByteArray &bytes, QStringDecoder &decodificador, const QString &nome, int unidade = 1)
+{
+    QString texto = decodificador(bytes);
+    if (decodificador.hasError() || !texto.isValidUtf16() || bytes.size() % unidade != 0)
+        throw ESefazComunicacao(Format(QStringLiteral("Resposta da SEFAZ com bytes inválidos na codificação %s."), nome));
+    return texto;
+}
+} // namespace
+
 QString SefazTextoResposta(const QByteArray &resposta)
 {
     // SEFAZ answers in UTF-8, but a proxy or a server of its own mind may not: what the text
     // says of itself is believed, so that "Rejeição" stays "Rejeição".
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(resposta, u'<')) {
+        if (*bom == QStringConverter::Utf8)
+            return Utf8OuWindows1252(resposta.startsWith("\xEF\xBB\xBF") ? resposta.mid(3) : resposta);
         QStringDecoder decodificador(*bom); // drops the mark itself
-        return decodificador(resposta);
+        const bool utf16 = *bom == QStringConverter::Utf16 || *bom == QStringConverter::Utf16LE || *bom == QStringConverter::Utf16BE;
+        return Decodificar(resposta, decodificador, QString::fromLatin1(QStringConverter::nameForEncoding(*bom)), utf16 ? 2 : 4);
     }
     if (resposta.startsWith("<?xml")) {
         const qsizetype fim = resposta.indexOf("?>");
@@ -235,14 +263,17 @@ QString SefazTextoResposta(const QByteArray &resposta)
         const QRegularExpressionMatch nome =
             fim < 0 ? QRegularExpressionMatch() : codificacao.match(QString::fromLatin1(resposta.left(fim)));
         if (nome.hasMatch()) {
-            QStringDecoder decodificador(nome.captured(2).toLatin1().constData());
+            const QByteArray declarada = nome.captured(2).toLatin1();
+            if (QStringConverter::encodingForName(declarada.constData()) == QStringConverter::Utf8)
+                return Utf8OuWindows1252(resposta);
+            QStringDecoder decodificador(declarada.constData());
             if (!decodificador.isValid())
                 throw ESefazComunicacao(
                     Format(QStringLiteral("Resposta da SEFAZ em codificação desconhecida: \"%s\"."), nome.captured(2)));
-            return decodificador(resposta);
+            return Decodificar(resposta, decodificador, nome.captured(2));
         }
     }
-    return QString::fromUtf8(resposta);
+    return Utf8OuWindows1252(resposta);
 }
 
 QString SefazFalhaSoap(const QByteArray &resposta)

@@ -48,8 +48,10 @@ struct TSefazRetornoConsulta
 };
 
 // The text of an answer in the encoding it declares: a byte-order mark (UTF-8, UTF-16, UTF-32)
-// first, else the encoding named by its XML declaration, else UTF-8. Raises ESefazComunicacao when
-// the declaration names an encoding this machine cannot decode.
+// first, else the encoding named by its XML declaration, else UTF-8. Text taken as UTF-8 whose
+// bytes are not UTF-8 is read as Windows-1252 (which reads Latin-1's letters too). No character is
+// ever replaced: raises ESefazComunicacao when the declaration names an encoding this machine
+// cannot decode, or when the bytes do not fit the encoding declared.
 QString SefazTextoResposta(const QByteArray &resposta);
 
 // The text of the fault when the SOAP answer is a fault (SOAP 1.2 Reason or SOAP 1.1

@@ -1,8 +1,10 @@
 #include "ServicesTestSupport.h"
+#include "ShortWrite.h"
 
 #include "app/NFCeUtil.Service.DownloadXml.h"
 #include "platform/Exceptions.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <csignal>
 #include <sys/resource.h>
@@ -497,6 +499,66 @@ TEST_F(NFCeUtilDownloadXmlTest, AFileCutShortNeverTakesTheTargetsName)
             EXPECT_FALSE(QFileInfo::exists(FArquivo));
             EXPECT_EQ(Saida(), QStringList());
         }
+    }
+}
+
+// A share (network, FUSE) may take part of a write and the rest when it is tried again, and a
+// signal may interrupt the try that follows a short write before any byte of it went through.
+// Either way the archive holds every note whole: unzip checks it, and each entry's bytes are the
+// note's.
+TEST_F(NFCeUtilDownloadXmlTest, WritesTheFileTakesInPartsLeaveASoundArchive)
+{
+    // XML that does not deflate much, of sizes on both sides of the writer's buffers.
+    QRandomGenerator aleatorio(20240115);
+    QList<std::pair<QString, QByteArray>> esperadas;
+    for (const int tamanho : {150000, 40, 70000, 3000, 20000}) {
+        QByteArray xml(tamanho, '\0');
+        for (char &c : xml)
+            c = static_cast<char>('a' + aleatorio.bounded(26));
+        const QString chave = Nota({.Numero = int(esperadas.size() + 1)});
+        Conteudo(chave, "<x>" + xml + "</x>");
+        esperadas.append({chave + QStringLiteral(".xml"), "<x>" + xml + "</x>"});
+    }
+    const struct
+    {
+        const char *Nome;
+        std::size_t Maximo;
+        bool Interromper;
+    } casos[] = {
+        {"at most 7 bytes a call", 7, false},
+        {"at most 5000 bytes a call", 5000, false},
+        {"at most 1000 bytes a call, the next try interrupted", 1000, true},
+        {"at most 30000 bytes a call, the next try interrupted", 30000, true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        QFile::remove(FArquivo);
+        std::size_t curtas = 0;
+        std::size_t interrompidas = 0;
+        try {
+            const TShortWrite curta("/saida/", caso.Maximo, caso.Interromper);
+            FDownload->Executar();
+            curtas = ShortWriteShortCalls();
+            interrompidas = ShortWriteInterruptedCalls();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_GT(curtas, 0u) << "no write was cut short";
+        EXPECT_EQ(interrompidas > 0, caso.Interromper);
+
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), FArquivo});
+        ASSERT_TRUE(unzip.waitForFinished(-1)) << unzip.errorString().toStdString();
+        EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+        const std::optional<QList<TEntrada>> entradas = LerZip(FArquivo);
+        ASSERT_TRUE(entradas);
+        ASSERT_EQ(entradas->size(), esperadas.size());
+        for (qsizetype i = 0; i < esperadas.size(); ++i) {
+            EXPECT_EQ((*entradas)[i].Nome, esperadas[i].first);
+            EXPECT_TRUE((*entradas)[i].Dados == esperadas[i].second) << esperadas[i].first.toStdString();
+        }
+        EXPECT_EQ(Saida(), QStringList{QStringLiteral("notas.zip")});
     }
 }
 

@@ -172,6 +172,45 @@ TEST_F(NFCeUtilImportarNotasZeqNotaTest, SefazWithoutAuthorisationFailsTheNoteAn
     EXPECT_TRUE(ZeqSemLogin().isEmpty());
 }
 
+// SEFAZ's answer in Latin-1 bytes, under no declaration or a UTF-8 one, as something between SEFAZ
+// and the shop may hand it over: the reason reaches the log, and the protocol the authorised XML,
+// with its accents; the verdict is the answer's. UTF-8 stays UTF-8.
+TEST_F(NFCeUtilImportarNotasZeqNotaTest, ASefazAnswerInLatin1KeepsItsAccentsInTheLogAndTheAuthorisedXml)
+{
+    const QString motivo = QStringLiteral("Autorizado o uso da NF-e, autorização fora de prazo");
+    const QByteArray utf8 = Autorizacao(150, motivo, true);
+    ASSERT_TRUE(utf8.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+    const QString declarada = QString::fromUtf8(utf8);
+    const QString semDeclaracao = declarada.mid(declarada.indexOf(QStringLiteral("?>")) + 2);
+    const struct
+    {
+        const char *Nome;
+        QByteArray Corpo;
+    } casos[] = {
+        {"Latin-1 without a declaration", semDeclaracao.toLatin1()},
+        {"Latin-1 declared UTF-8", declarada.toLatin1()},
+        {"UTF-8", utf8},
+    };
+    Empresa();
+    const QString chave = Nota({.Numero = 1});
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        FDatabase.Exec(QStringLiteral("delete from nfce_notaeletronica_content"));
+        Conteudo(chave, SefazTestNFCe().toUtf8());
+        FSefaz->Responder(caso.Corpo);
+        FLog.clear();
+
+        FServico->Integrar();
+
+        EXPECT_EQ(Linhas(QStringLiteral("SEFAZ: ")), QStringList{QStringLiteral("SEFAZ: retorno 150 - %1.").arg(motivo)});
+        const QString gravado = QString::fromUtf8(ConteudoGravado(chave));
+        EXPECT_TRUE(gravado.endsWith(QStringLiteral("<cStat>150</cStat><xMotivo>%1</xMotivo></infProt></protNFe></nfeProc>").arg(motivo)))
+            << gravado.right(200).toStdString();
+        EXPECT_FALSE(gravado.contains(QChar::ReplacementCharacter));
+        EXPECT_TRUE(FLog.contains(QStringLiteral("Nota %1 importada com sucesso.").arg(chave))) << FLog.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // SEFAZ is only the server whose certificate names the host called: one that presents a certificate
 // of a trusted authority made out to another host fails the note with the TLS error before any
 // request, and nothing of the note is stored or imported.

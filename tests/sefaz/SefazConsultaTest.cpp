@@ -305,6 +305,8 @@ TEST_P(SefazFormas, AnswerReadsAsItsStateSaysIt)
     const QString xml = cliente.CarregarXml(SefazTestNFCe()).Consultar();
     EXPECT_EQ(cliente.UltimoStatus(), c.cStat);
     EXPECT_EQ(cliente.UltimoMotivo(), c.xMotivo);
+    // Nothing of the answer is ever replaced.
+    EXPECT_FALSE(cliente.Retorno().XmlRetorno.contains(QChar::ReplacementCharacter));
     if (c.nProt.isEmpty()) {
         EXPECT_TRUE(xml.isEmpty()) << xml.toStdString();
         return;
@@ -441,6 +443,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF" + RespostaDeclarada(QString(), 217, NaoConsta, false).toUtf8(), Soap12, 217, NaoConsta, QString()},
         CasoForma{"Utf8SemDeclaracao", RespostaDeclarada(QString(), 150, ForaDePrazo, true).toUtf8(), Soap12, 150, ForaDePrazo,
                   QStringLiteral("135240000012345")},
+        // Latin-1 or Windows-1252 bytes with no declaration, or under a UTF-8 one (a proxy that
+        // re-encodes the text and keeps its label): read as Windows-1252, the protocol's reason too.
+        CasoForma{"Latin1SemDeclaracaoAutorizadaForaDePrazo", Codificar(RespostaDeclarada(QString(), 150, ForaDePrazo, true), "ISO-8859-1"),
+                  Soap12, 150, ForaDePrazo, QStringLiteral("135240000012345")},
+        CasoForma{"Latin1DeclaradaUtf8AutorizadaForaDePrazo",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), 150, ForaDePrazo, true),
+                            "ISO-8859-1"),
+                  Soap12, 150, ForaDePrazo, QStringLiteral("135240000012345")},
+        CasoForma{"Latin1DeclaradaUtf8NaoConsta",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version='1.0' encoding='utf-8'?>"), 217, NaoConsta, false), "ISO-8859-1"),
+                  Soap12, 217, NaoConsta, QString()},
+        CasoForma{"Windows1252DeclaradaUtf8",
+                  Codificar(RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), 217, NaoConsta1252, false),
+                            "windows-1252"),
+                  Soap12, 217, NaoConsta1252, QString()},
+        CasoForma{"Latin1ComMarcaUtf8", "\xEF\xBB\xBF" + Codificar(RespostaDeclarada(QString(), 150, ForaDePrazo, true), "ISO-8859-1"),
+                  Soap12, 150, ForaDePrazo, QStringLiteral("135240000012345")},
+        CasoForma{"Utf8DeclaradaUtf8",
+                  RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), 217, NaoConsta1252, false).toUtf8(),
+                  Soap12, 217, NaoConsta1252, QString()},
         CasoForma{"Utf16ComMarca",
                   Codificar(RespostaDeclarada(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), 150, ForaDePrazo, true),
                             "UTF-16LE", true),
@@ -519,6 +541,60 @@ TEST_F(SefazConsulta, FailedQueryKeepsTheLastStatus)
         EXPECT_EQ(e.Message(), QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP 500): Erro interno"));
     }
     EXPECT_EQ(cliente.UltimoStatus(), 100);
+}
+
+// An error page tells what it says in its own encoding, read as an answer is: a byte-order mark,
+// an XML declaration, else UTF-8, else Windows-1252.
+TEST_F(SefazConsulta, AnErrorPageIsShownInItsOwnEncoding)
+{
+    const QString pagina = QStringLiteral("<html><body><h1>Serviço indisponível</h1>\n<p>Manutenção programada: "
+                                          "tente após as 22h.</p></body></html>");
+    const QString mostrada = QStringLiteral("<html><body><h1>Serviço indisponível</h1> <p>Manutenção programada: "
+                                            "tente após as 22h.</p></body></html>");
+    const QString falha = QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+                                         "<soap:Reason><soap:Text>Requisição inválida: versão não suportada</soap:Text></soap:Reason>"
+                                         "</soap:Fault></soap:Body></soap:Envelope>");
+    const QString declaracaoLatin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    const struct
+    {
+        const char *Nome;
+        int Status;
+        QByteArray Corpo;
+        QString Mensagem;
+    } casos[] = {
+        {"Latin-1 without a declaration", 503, Codificar(pagina, "ISO-8859-1"), QStringLiteral("A SEFAZ respondeu HTTP 503: ") + mostrada},
+        {"Windows-1252 without a declaration", 502, Codificar(QStringLiteral("<p>Gateway – “SEFAZ” fora do ar</p>"), "windows-1252"),
+         QStringLiteral("A SEFAZ respondeu HTTP 502: <p>Gateway – “SEFAZ” fora do ar</p>")},
+        {"Latin-1 declared", 503, Codificar(declaracaoLatin1 + pagina, "ISO-8859-1"),
+         QStringLiteral("A SEFAZ respondeu HTTP 503: ") + declaracaoLatin1 + mostrada},
+        {"UTF-8", 503, pagina.toUtf8(), QStringLiteral("A SEFAZ respondeu HTTP 503: ") + mostrada},
+        {"UTF-16 little-endian with its mark", 503, Codificar(pagina, "UTF-16LE", true),
+         QStringLiteral("A SEFAZ respondeu HTTP 503: ") + mostrada},
+        {"UTF-16 big-endian with its mark", 403, Codificar(pagina, "UTF-16BE", true),
+         QStringLiteral("A SEFAZ respondeu HTTP 403: ") + mostrada},
+        {"UTF-16 without a mark", 500, Codificar(pagina, "UTF-16LE"), QStringLiteral("A SEFAZ respondeu HTTP 500: ") + mostrada},
+        {"SOAP fault in Latin-1", 500, Codificar(falha, "ISO-8859-1"),
+         QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP 500): Requisição inválida: versão não suportada")},
+        {"SOAP fault in UTF-16", 500, Codificar(falha, "UTF-16LE", true),
+         QStringLiteral("A SEFAZ respondeu com falha SOAP (HTTP 500): Requisição inválida: versão não suportada")},
+        // Bytes that cannot be read leave the status told all the same.
+        {"an encoding this machine cannot read", 502, "<?xml version=\"1.0\" encoding=\"x-desconhecida\"?><erro/>",
+         QStringLiteral("A SEFAZ respondeu HTTP 502: Resposta da SEFAZ em codificação desconhecida: \"x-desconhecida\".")},
+    };
+    TSefazNFCeConsulta cliente = Cliente();
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        FServidor->Responder([&caso](const TSefazTestServidor::Requisicao &, httplib::Response &res) {
+            res.status = caso.Status;
+            res.set_content(caso.Corpo.toStdString(), "text/html");
+        });
+        try {
+            cliente.Consultar(SefazTestChave);
+            ADD_FAILURE() << "no exception";
+        } catch (const ESefazComunicacao &e) {
+            EXPECT_EQ(e.Message(), caso.Mensagem);
+        }
+    }
 }
 
 TEST_F(SefazConsulta, LegacyEncryptedCertificateAuthenticates)

@@ -183,6 +183,36 @@ TEST(SefazXml, FaultsAndStrangeAnswers)
                  ESefazComunicacao);
 }
 
+// Bytes that do not fit the encoding the answer itself names are refused with that encoding's
+// name: a replaced character would change the text SEFAZ signed.
+TEST(SefazXml, BytesThatDoNotFitTheirDeclaredEncodingAreRefused)
+{
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray("<\0a\0/\0>\0", 8);
+    const struct
+    {
+        const char *Nome;
+        QByteArray Resposta;
+        QString Mensagem;
+    } casos[] = {
+        {"a lone surrogate in UTF-16", utf16 + QByteArray("\x00\xD8<\0", 4),
+         QStringLiteral("Resposta da SEFAZ com bytes inválidos na codificação UTF-16LE.")},
+        {"UTF-16 cut in the middle of a character", utf16 + QByteArray("a", 1),
+         QStringLiteral("Resposta da SEFAZ com bytes inválidos na codificação UTF-16LE.")},
+        {"a byte beyond ASCII declared US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>Rejei\xE7\xE3o</a>",
+         QStringLiteral("Resposta da SEFAZ com bytes inválidos na codificação US-ASCII.")},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        try {
+            const QString texto = SefazTextoResposta(caso.Resposta);
+            ADD_FAILURE() << "read as " << texto.toStdString();
+        } catch (const ESefazComunicacao &e) {
+            EXPECT_EQ(e.Message(), caso.Mensagem);
+        }
+    }
+    EXPECT_EQ(SefazTextoResposta(utf16), QStringLiteral("<a/>"));
+}
+
 TEST(SefazXml, AuthorisedDocumentHoldsTheNoteThenTheProtocol)
 {
     const QString nfe = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe%1\"/></NFe>").arg(SefazTestChave);
