@@ -1,13 +1,15 @@
 // Tries the settings' database connection without the window: reads the settings file as the
 // program does, opens the connection through the program's own connection component (the same
-// driver, server, database, user and deciphered password), says where it connects, and whether
-// the four point-of-sale tables the utility works on are there with the columns it reads.
+// driver, server, database, user and deciphered password), says where it connects, whether the
+// four point-of-sale tables the utility works on are there with the columns it reads, and which
+// companies the window will offer (it has nothing to work on without one).
 //
 // Usage: Carvontel_NFCe_Premise_TryConnection [settings.json]
 //   Without a file, the settings file next to this program (where the utility reads its own).
 // Status: 0 connected and every table there; 1 the settings or the connection failed (the reason
 // on standard error); 2 connected, but a table or a column is missing or cannot be read.
 #include "app/NFCeUtil.Components.h"
+#include "app/NFCeUtil.DAO.Factory.h"
 #include "app/NFCeUtil.Resources.h"
 #include "db/OPXConn.DataSet.h"
 #include "platform/Application.h"
@@ -93,6 +95,7 @@ int main(int argc, char **argv)
     }
     Escrever(QStringLiteral("Connected."));
     int status = 0;
+    bool empresasLegiveis = false;
     for (const TTabela &tabela : Tabelas) {
         const QString nome = QString::fromLatin1(tabela.Nome);
         try {
@@ -101,8 +104,29 @@ int main(int argc, char **argv)
                 ->SQL(QStringLiteral("select top 0 %1 from %2").arg(QString::fromLatin1(tabela.Colunas), nome))
                 ->OpenDataSet();
             Escrever(QStringLiteral("Table %1: there.").arg(nome));
+            if (&tabela == &Tabelas[0])
+                empresasLegiveis = true;
         } catch (const Exception &e) {
             Escrever(QStringLiteral("Table %1: missing or unreadable: %2").arg(nome, Linha(e.Message())));
+            status = 2;
+        }
+    }
+    // The companies as the window lists them: with none, the window has nothing to choose and
+    // every action would fail.
+    if (empresasLegiveis) {
+        try {
+            QStringList nomes;
+            for (const TNFCeUtilModeloEmpresa &empresa : NewDAOFactory(componentes)->Empresa()->Listar())
+                nomes << QStringLiteral("\"%1\"").arg(Linha(empresa.Nome));
+            if (nomes.isEmpty()) {
+                Escrever(QStringLiteral("Companies: none: table carvontel_empresa has no row, so the utility has no "
+                                        "company to work on."));
+                status = 2;
+            } else {
+                Escrever(QStringLiteral("Companies: %1.").arg(nomes.join(QStringLiteral(", "))));
+            }
+        } catch (const Exception &e) {
+            Escrever(QStringLiteral("Companies: unreadable: %1").arg(Linha(e.Message())));
             status = 2;
         }
     }

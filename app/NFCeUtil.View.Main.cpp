@@ -99,6 +99,12 @@ QString TNFCeUtilViewMain::TituloDasMensagens()
     return QStringLiteral("ZEQ - Utilitário");
 }
 
+QString TNFCeUtilViewMain::MensagemSemEmpresa()
+{
+    return QStringLiteral("Nenhuma empresa cadastrada na base de dados (tabela carvontel_empresa): não há empresa "
+                          "para escolher.");
+}
+
 TNFCeUtilViewMain::TDialogos TNFCeUtilViewMain::DialogosPadrao()
 {
     TDialogos dialogos;
@@ -226,6 +232,9 @@ void TNFCeUtilViewMain::LimparMemo(QPlainTextEdit &AMemo, QStringList &APendente
 
 const TNFCeUtilModeloEmpresa &TNFCeUtilViewMain::EmpresaSelecionada() const
 {
+    // An empty company table leaves the picker empty: say so, rather than a bare index error.
+    if (FEmpresas.isEmpty())
+        throw Exception(MensagemSemEmpresa());
     const int item = FUi->EdtEmpresa->currentIndex();
     if (item < 0 || item >= FEmpresas.size())
         throw EListError(Format(QStringLiteral("List index out of bounds (%d)"), item));
@@ -262,6 +271,8 @@ void TNFCeUtilViewMain::BtnBaixarXmlClick()
             throw Exception(QStringLiteral("Período inválido."));
         if (DiasEntre(inicio, fim) > 31)
             throw Exception(QStringLiteral("Período não pode ser maior que 1 mês."));
+        // Before the folder is asked for: without a company there is nothing to download.
+        const QString idEmpresa = EmpresaSelecionada().Id;
         const QString pasta = FDialogos.EscolherPasta(this, TNFCeUtilResources::AppPath());
         if (pasta.isEmpty())
             return;
@@ -270,7 +281,7 @@ void TNFCeUtilViewMain::BtnBaixarXmlClick()
                                                              fim.toString(QStringLiteral("yyyyMMdd"))));
         FController->Service()
             ->DownloadXml()
-            ->IdEmpresa(EmpresaSelecionada().Id)
+            ->IdEmpresa(idEmpresa)
             ->DataInicio(FromQDate(inicio))
             ->DataFim(FromQDate(fim))
             ->FileName(arquivo)

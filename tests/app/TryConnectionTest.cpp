@@ -51,7 +51,7 @@ const char *const Tabelas[] = {"carvontel_empresa", "nfce_notaeletronica", "nfce
                                "nfce_mensagemcloud_morta"};
 } // namespace
 
-TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsAndWhetherTheTablesAreThere)
+TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsWhetherTheTablesAreThereAndTheCompanies)
 {
     TPontoDeVendaDatabase database;
     database.Connect();
@@ -60,12 +60,25 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsAndWhetherTheTablesAreThere)
                              .arg(MssqlTestServer::Port())
                              .arg(database.Name(), MssqlTestServer::User());
 
+    // Every table there, but no company: the window would have nothing to choose.
+    const TTentativa vazia = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
+    EXPECT_EQ(vazia.Status, 2) << vazia.Err.toStdString();
+    for (const char *tabela : Tabelas)
+        EXPECT_TRUE(vazia.Out.contains(QStringLiteral("Table %1: there.").arg(QLatin1String(tabela)))) << vazia.Out.toStdString();
+    EXPECT_TRUE(vazia.Out.contains(QLatin1String("Companies: none: table carvontel_empresa has no row, so the utility has "
+                                                 "no company to work on.")))
+        << vazia.Out.toStdString();
+    EXPECT_TRUE(vazia.Err.contains(QLatin1String("The point-of-sale database"))) << vazia.Err.toStdString();
+
+    database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('e-1', 'Loja A'), ('e-2', 'Loja B')"));
     const TTentativa todas = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
     EXPECT_EQ(todas.Status, 0) << todas.Err.toStdString();
     EXPECT_TRUE(todas.Out.contains(onde)) << todas.Out.toStdString();
     EXPECT_TRUE(todas.Out.contains(QLatin1String("Connected."))) << todas.Out.toStdString();
     for (const char *tabela : Tabelas)
         EXPECT_TRUE(todas.Out.contains(QStringLiteral("Table %1: there.").arg(QLatin1String(tabela)))) << todas.Out.toStdString();
+    EXPECT_TRUE(todas.Out.contains(QLatin1String("Companies: \"Loja A\", \"Loja B\"."))) << todas.Out.toStdString();
+    EXPECT_TRUE(todas.Err.isEmpty()) << todas.Err.toStdString();
 
     // A table without a column the utility reads, and a table that is not there.
     database.Exec(QStringLiteral("alter table nfce_notaeletronica drop column chaveContingencia"));
