@@ -47,6 +47,14 @@ QByteArray Settings(const QString &ADatabase, const QString &APassword)
         .toUtf8();
 }
 
+// A loopback address of this test run's own, for a SQL Server Browser on its fixed UDP port 1434:
+// taken from the run's SQL Server port, which parallel runs keep apart.
+QString EnderecoDaInstancia()
+{
+    const int porta = MssqlTestServer::Port();
+    return QStringLiteral("127.%1.%2.34").arg(porta >> 8 & 0xff).arg(porta & 0xff);
+}
+
 const char *const Tabelas[] = {"carvontel_empresa", "nfce_notaeletronica", "nfce_notaeletronica_content",
                                "nfce_mensagemcloud_morta"};
 } // namespace
@@ -100,4 +108,40 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsWhetherTheTablesAreThereAndTh
     EXPECT_FALSE(errada.Out.contains(QLatin1String("Connected."))) << errada.Out.toStdString();
     EXPECT_TRUE(errada.Err.startsWith(QLatin1String("try-connection: could not connect: "))) << errada.Err.toStdString();
     EXPECT_TRUE(errada.Err.contains(QLatin1String("Login failed for user 'sa'."))) << errada.Err.toStdString();
+}
+
+// "host\\INSTANCE" in the settings: the driver asks SQL Server Browser on the host (UDP 1434) for
+// the instance's port and connects there. A name the host does not have fails, saying so.
+TEST(NFCeUtilTryConnectionTest, ReachesANamedInstanceThroughSqlServerBrowser)
+{
+    const QString endereco = EnderecoDaInstancia();
+    TStandInProprio instancia(endereco, QStringLiteral("PDV"));
+    ASSERT_TRUE(instancia.Started()) << "stand-in and SQL Server Browser on " << endereco.toStdString();
+    TPontoDeVendaDatabase database;
+    database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('e-1', 'Loja A')"));
+    const auto settings = [&](const QString &AInstancia) {
+        return QStringLiteral(R"({"DatabaseHost": "%1\\%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4", "DatabasePassword": "%5"})")
+            .arg(endereco, AInstancia, database.Name(), MssqlTestServer::User(),
+                 QString::fromUtf8(Enciphered(MssqlTestServer::Password())))
+            .toUtf8();
+    };
+
+    const TTentativa certa = Tentar(settings(QStringLiteral("PDV")));
+    EXPECT_EQ(certa.Status, 0) << certa.Err.toStdString();
+    EXPECT_TRUE(certa.Out.contains(QStringLiteral("Connecting to SQL Server \"%1\\PDV\", database \"%2\"")
+                                       .arg(endereco, database.Name())))
+        << certa.Out.toStdString();
+    EXPECT_TRUE(certa.Out.contains(QLatin1String("Connected."))) << certa.Out.toStdString();
+    EXPECT_TRUE(certa.Out.contains(QLatin1String("Companies: \"Loja A\"."))) << certa.Out.toStdString();
+
+    const TTentativa errada = Tentar(settings(QStringLiteral("ERRADA")));
+    EXPECT_EQ(errada.Status, 1);
+    EXPECT_FALSE(errada.Out.contains(QLatin1String("Connected."))) << errada.Out.toStdString();
+    EXPECT_TRUE(errada.Err.startsWith(QLatin1String("try-connection: could not connect: "))) << errada.Err.toStdString();
+    EXPECT_TRUE(errada.Err.contains(QStringLiteral("(server \"%1\\ERRADA\"").arg(endereco))) << errada.Err.toStdString();
+    EXPECT_TRUE(errada.Err.contains(QStringLiteral("try-connection: SQL Server Browser on %1 (UDP port 1434) did not "
+                                                   "answer for instance \"ERRADA\": check the instance name in "
+                                                   "DatabaseHost")
+                                        .arg(endereco)))
+        << errada.Err.toStdString();
 }
