@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -27,6 +29,20 @@
 inline QByteArray Enciphered(const QString &APlain)
 {
     return TCarvontelComponentsCryptoCipherKit::New()->Encrypt(APlain).toUtf8();
+}
+
+// A settings file's content that reaches ADatabase as the utility does, on the SQL Server at AHost
+// (the shared stand-in's "host,port" when empty), with the stand-in's user and APassword.
+inline QByteArray ConfiguracaoDoBanco(const QString &ADatabase, const QString &AHost = QString(),
+                                      const QString &APassword = MssqlTestServer::Password())
+{
+    const QString host = AHost.isEmpty() ? QStringLiteral("%1,%2").arg(MssqlTestServer::Host()).arg(MssqlTestServer::Port()) : AHost;
+    QJsonObject settings;
+    settings[QStringLiteral("DatabaseHost")] = host;
+    settings[QStringLiteral("DatabaseAlias")] = ADatabase;
+    settings[QStringLiteral("DatabaseUsername")] = MssqlTestServer::User();
+    settings[QStringLiteral("DatabasePassword")] = QString::fromUtf8(Enciphered(APassword));
+    return QJsonDocument(settings).toJson();
 }
 
 // A temporary program folder; the settings object is rebuilt from it on first use.

@@ -74,13 +74,7 @@ TEST(NFCeUtilStartupTest, TheWindowSpeaksBrazilianPortugueseWhateverTheLocale)
     const TProgramFolder folder;
     TPontoDeVendaDatabase database;
     database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('e-1', 'Loja A')"));
-    folder.WriteSettings(QStringLiteral(R"({"DatabaseHost": "%1,%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4",
-                                           "DatabasePassword": "%5"})")
-                             .arg(MssqlTestServer::Host())
-                             .arg(MssqlTestServer::Port())
-                             .arg(database.Name(), MssqlTestServer::User(),
-                                  QString::fromUtf8(Enciphered(MssqlTestServer::Password())))
-                             .toUtf8());
+    folder.WriteSettings(ConfiguracaoDoBanco(database.Name()));
     // A folder last changed on 13 November 2025 at 14:30, where the folder dialog opens.
     const QString xmls = folder.Path() + QStringLiteral("xmls");
     ASSERT_TRUE(QDir().mkdir(xmls));

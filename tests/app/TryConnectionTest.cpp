@@ -38,15 +38,6 @@ TTentativa Tentar(const QByteArray &ASettings)
     return tentativa;
 }
 
-QByteArray Settings(const QString &ADatabase, const QString &APassword)
-{
-    return QStringLiteral(R"({"DatabaseHost": "%1,%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4", "DatabasePassword": "%5"})")
-        .arg(MssqlTestServer::Host())
-        .arg(MssqlTestServer::Port())
-        .arg(ADatabase, MssqlTestServer::User(), QString::fromUtf8(Enciphered(APassword)))
-        .toUtf8();
-}
-
 // A loopback address of this test run's own, for a SQL Server Browser on its fixed UDP port 1434:
 // taken from the run's SQL Server port, which parallel runs keep apart.
 QString EnderecoDaInstancia()
@@ -69,7 +60,7 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsWhetherTheTablesAreThereAndTh
                              .arg(database.Name(), MssqlTestServer::User());
 
     // Every table there, but no company: the window would have nothing to choose.
-    const TTentativa vazia = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
+    const TTentativa vazia = Tentar(ConfiguracaoDoBanco(database.Name()));
     EXPECT_EQ(vazia.Status, 2) << vazia.Err.toStdString();
     for (const char *tabela : Tabelas)
         EXPECT_TRUE(vazia.Out.contains(QStringLiteral("Table %1: there.").arg(QLatin1String(tabela)))) << vazia.Out.toStdString();
@@ -79,7 +70,7 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsWhetherTheTablesAreThereAndTh
     EXPECT_TRUE(vazia.Err.contains(QLatin1String("The point-of-sale database"))) << vazia.Err.toStdString();
 
     database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('e-1', 'Loja A'), ('e-2', 'Loja B')"));
-    const TTentativa todas = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
+    const TTentativa todas = Tentar(ConfiguracaoDoBanco(database.Name()));
     EXPECT_EQ(todas.Status, 0) << todas.Err.toStdString();
     EXPECT_TRUE(todas.Out.contains(onde)) << todas.Out.toStdString();
     EXPECT_TRUE(todas.Out.contains(QLatin1String("Connected."))) << todas.Out.toStdString();
@@ -91,7 +82,7 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsWhetherTheTablesAreThereAndTh
     // A table without a column the utility reads, and a table that is not there.
     database.Exec(QStringLiteral("alter table nfce_notaeletronica drop column chaveContingencia"));
     database.Exec(QStringLiteral("drop table nfce_mensagemcloud_morta"));
-    const TTentativa faltando = Tentar(Settings(database.Name(), MssqlTestServer::Password()));
+    const TTentativa faltando = Tentar(ConfiguracaoDoBanco(database.Name()));
     EXPECT_EQ(faltando.Status, 2) << faltando.Err.toStdString();
     EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table carvontel_empresa: there."))) << faltando.Out.toStdString();
     EXPECT_TRUE(faltando.Out.contains(QLatin1String("Table nfce_notaeletronica: missing or unreadable: ")))
@@ -102,7 +93,7 @@ TEST(NFCeUtilTryConnectionTest, SaysWhereItConnectsWhetherTheTablesAreThereAndTh
     EXPECT_TRUE(faltando.Err.contains(QLatin1String("The point-of-sale database"))) << faltando.Err.toStdString();
 
     // A wrong password: where it tried, and the server's refusal.
-    const TTentativa errada = Tentar(Settings(database.Name(), QStringLiteral("errada")));
+    const TTentativa errada = Tentar(ConfiguracaoDoBanco(database.Name(), QString(), QStringLiteral("errada")));
     EXPECT_EQ(errada.Status, 1);
     EXPECT_TRUE(errada.Out.contains(onde)) << errada.Out.toStdString();
     EXPECT_FALSE(errada.Out.contains(QLatin1String("Connected."))) << errada.Out.toStdString();
@@ -119,11 +110,9 @@ TEST(NFCeUtilTryConnectionTest, ReachesANamedInstanceThroughSqlServerBrowser)
     ASSERT_TRUE(instancia.Started()) << "stand-in and SQL Server Browser on " << endereco.toStdString();
     TPontoDeVendaDatabase database;
     database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome) values ('e-1', 'Loja A')"));
+    // In the file: "127.A.B.34\\PDV".
     const auto settings = [&](const QString &AInstancia) {
-        return QStringLiteral(R"({"DatabaseHost": "%1\\%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4", "DatabasePassword": "%5"})")
-            .arg(endereco, AInstancia, database.Name(), MssqlTestServer::User(),
-                 QString::fromUtf8(Enciphered(MssqlTestServer::Password())))
-            .toUtf8();
+        return ConfiguracaoDoBanco(database.Name(), endereco + QLatin1Char('\\') + AInstancia);
     };
 
     const TTentativa certa = Tentar(settings(QStringLiteral("PDV")));
