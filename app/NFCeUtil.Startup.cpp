@@ -25,9 +25,18 @@ QTranslator *InstalarTraducoesDoQt(const QString &AFolder)
     return translator;
 }
 
+QLocale LocalidadeDaJanela()
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
 int RunUtility(const std::function<void(const QString &)> &AShowError, const std::function<int()> &AExec)
 {
     InstalarTraducoesDoQt();
+    // Widgets take the default locale when they are built (and popups, such as the date pickers'
+    // calendars, when they are first opened): set before the window exists.
+    const QLocale localidadeAnterior;
+    QLocale::setDefault(LocalidadeDaJanela());
     TNFCeUtilResourcesEsquemas::Config();
 
     int result = 1;
@@ -41,5 +50,6 @@ int RunUtility(const std::function<void(const QString &)> &AShowError, const std
     // What the process keeps for its whole life goes with it.
     TNFCeUtilResources::ReleaseInstance();
     TCarvontelClientAuth::ResetSharedToken();
+    QLocale::setDefault(localidadeAnterior);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <functional>
 
@@ -16,5 +17,12 @@ class QTranslator;
 // changes, Qt's texts stay English and the result is null.
 QTranslator *InstalarTraducoesDoQt(const QString &AFolder = QString());
 
-// Loads Qt's Portuguese texts (InstalarTraducoesDoQt), then runs the utility (below).
+// The locale of the window's widgets, Portuguese (Brazil), whatever the machine's: the date pickers'
+// calendars (month names, Sunday as the first day of the week, the day names), and the dates of the
+// folder dialog. Qt's own texts are the translations' (InstalarTraducoesDoQt).
+QLocale LocalidadeDaJanela();
+
+// Loads Qt's Portuguese texts (InstalarTraducoesDoQt) and makes LocalidadeDaJanela the default
+// locale before the window is built, then runs the utility (below); the previous default locale
+// comes back when the run ends.
 int RunUtility(const std::function<void(const QString &)> &AShowError, const std::function<int()> &AExec);

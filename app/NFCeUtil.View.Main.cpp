@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +21,27 @@
 
 namespace
 {
+// Qt's folder dialog writes the dates of its "Date Modified" column in the machine's locale
+// (QLocale::system()), while every other widget follows the default locale the program sets: the
+// dates go through this model to be written in the default locale too.
+class TDatasNaLocalidadePadrao : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &AIndex, int ARole) const override
+    {
+        const auto *arquivos = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (arquivos && ARole == Qt::DisplayRole && AIndex.column() == kColunaModificado)
+            return QLocale().toString(arquivos->lastModified(mapToSource(AIndex)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(AIndex, ARole);
+    }
+
+private:
+    // QFileSystemModel's columns: name, size, type, date modified.
+    static constexpr int kColunaModificado = 3;
+};
+
 QDate PrimeiroDiaDoMesAnterior(const QDate &AHoje)
 {
     return QDate(AHoje.year(), AHoje.month(), 1).addMonths(-1);
@@ -99,11 +122,24 @@ QString TNFCeUtilViewMain::TituloDasMensagens()
     return QStringLiteral("ZEQ - Utilitário");
 }
 
+QString TNFCeUtilViewMain::MensagemSemEmpresa()
+{
+    return QStringLiteral("Nenhuma empresa cadastrada na base de dados (tabela carvontel_empresa): não há empresa "
+                          "para escolher.");
+}
+
 TNFCeUtilViewMain::TDialogos TNFCeUtilViewMain::DialogosPadrao()
 {
     TDialogos dialogos;
     dialogos.EscolherPasta = [](QWidget *AParent, const QString &AInicio) {
-        return QFileDialog::getExistingDirectory(AParent, QString(), AInicio);
+        // What QFileDialog::getExistingDirectory shows, its dates in the window's locale.
+        QFileDialog dialogo(AParent, QString(), AInicio);
+        dialogo.setFileMode(QFileDialog::Directory);
+        dialogo.setOption(QFileDialog::ShowDirsOnly);
+        dialogo.setProxyModel(new TDatasNaLocalidadePadrao(&dialogo));
+        if (dialogo.exec() != QDialog::Accepted)
+            return QString();
+        return dialogo.selectedFiles().value(0);
     };
     dialogos.Mensagem = [](QWidget *AParent, const QString &ATexto) {
         QMessageBox::information(AParent, TituloDasMensagens(), ATexto);
@@ -226,6 +262,9 @@ void TNFCeUtilViewMain::LimparMemo(QPlainTextEdit &AMemo, QStringList &APendente
 
 const TNFCeUtilModeloEmpresa &TNFCeUtilViewMain::EmpresaSelecionada() const
 {
+    // An empty company table leaves the picker empty: say so, rather than a bare index error.
+    if (FEmpresas.isEmpty())
+        throw Exception(MensagemSemEmpresa());
     const int item = FUi->EdtEmpresa->currentIndex();
     if (item < 0 || item >= FEmpresas.size())
         throw EListError(Format(QStringLiteral("List index out of bounds (%d)"), item));
@@ -262,6 +301,8 @@ void TNFCeUtilViewMain::BtnBaixarXmlClick()
             throw Exception(QStringLiteral("Período inválido."));
         if (DiasEntre(inicio, fim) > 31)
             throw Exception(QStringLiteral("Período não pode ser maior que 1 mês."));
+        // Before the folder is asked for: without a company there is nothing to download.
+        const QString idEmpresa = EmpresaSelecionada().Id;
         const QString pasta = FDialogos.EscolherPasta(this, TNFCeUtilResources::AppPath());
         if (pasta.isEmpty())
             return;
@@ -270,7 +311,7 @@ void TNFCeUtilViewMain::BtnBaixarXmlClick()
                                                              fim.toString(QStringLiteral("yyyyMMdd"))));
         FController->Service()
             ->DownloadXml()
-            ->IdEmpresa(EmpresaSelecionada().Id)
+            ->IdEmpresa(idEmpresa)
             ->DataInicio(FromQDate(inicio))
             ->DataFim(FromQDate(fim))
             ->FileName(arquivo)

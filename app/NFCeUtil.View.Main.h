@@ -63,6 +63,8 @@ public:
     static TDialogos DialogosPadrao();
     // The title of the window's message boxes (and of the start-up failure's).
     static QString TituloDasMensagens();
+    // What an action says when the company table has no row to choose from.
+    static QString MensagemSemEmpresa();
 
     explicit TNFCeUtilViewMain(std::shared_ptr<INFCeUtilController> AController = nullptr, QWidget *AParent = nullptr);
     ~TNFCeUtilViewMain() override;

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Exit 0 when a TDS server on 127.0.0.1:PORT answers a pre-login: probe.py PORT [TIMEOUT]"""
+"""Exit 0 when a TDS server on HOST:PORT answers a pre-login: probe.py PORT [TIMEOUT [HOST]]
+
+HOST is 127.0.0.1 unless given."""
 import socket
 import struct
 import sys
@@ -8,10 +10,11 @@ import sys
 def main():
     port = int(sys.argv[1])
     timeout = float(sys.argv[2]) if len(sys.argv) > 2 else 2.0
+    host = sys.argv[3] if len(sys.argv) > 3 else '127.0.0.1'
     # VERSION and ENCRYPTION (off), as a client sends them.
     payload = struct.pack('>BHHBHHB', 0, 11, 6, 1, 17, 1, 0xFF) + bytes(6) + b'\x00'
     try:
-        with socket.create_connection(('127.0.0.1', port), timeout=timeout) as s:
+        with socket.create_connection((host, port), timeout=timeout) as s:
             s.sendall(struct.pack('>BBHHBB', 18, 1, len(payload) + 8, 0, 1, 0) + payload)
             header = s.recv(8)
     except OSError:

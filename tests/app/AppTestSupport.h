@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -38,6 +40,20 @@ inline QVariantMap SettingsValues(const TNFCeUtilResources &ASettings)
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         values.insert(QString::fromLatin1(meta.property(i).name()), meta.property(i).readOnGadget(&ASettings));
     return values;
+}
+
+// A settings file's content that reaches ADatabase as the utility does, on the SQL Server at AHost
+// (the shared stand-in's "host,port" when empty), with the stand-in's user and APassword.
+inline QByteArray ConfiguracaoDoBanco(const QString &ADatabase, const QString &AHost = QString(),
+                                      const QString &APassword = MssqlTestServer::Password())
+{
+    const QString host = AHost.isEmpty() ? QStringLiteral("%1,%2").arg(MssqlTestServer::Host()).arg(MssqlTestServer::Port()) : AHost;
+    QJsonObject settings;
+    settings[QStringLiteral("DatabaseHost")] = host;
+    settings[QStringLiteral("DatabaseAlias")] = ADatabase;
+    settings[QStringLiteral("DatabaseUsername")] = MssqlTestServer::User();
+    settings[QStringLiteral("DatabasePassword")] = QString::fromUtf8(Enciphered(APassword));
+    return QJsonDocument(settings).toJson();
 }
 
 // A temporary program folder; the settings object is rebuilt from it on first use.
@@ -208,16 +224,19 @@ private:
 #ifdef NFCEUTIL_MSSQL_TEST_SERVER
 // A SQL Server stand-in of the test's own on a free port, over the shared PostgreSQL test server:
 // the shared stand-in serves other tests while this one restarts or stops it
-// (NFCEUTIL_MSSQL_TEST_SERVER: the path of scripts/mssql-test-server).
+// (NFCEUTIL_MSSQL_TEST_SERVER: the path of scripts/mssql-test-server). On AHost, a loopback
+// address; with AInstance, also a SQL Server Browser there that gives that instance its port.
 class TStandInProprio
 {
 public:
-    TStandInProprio()
+    explicit TStandInProprio(const QString &AHost = QStringLiteral("127.0.0.1"), const QString &AInstance = QString())
+        : FHost(AHost)
+        , FInstance(AInstance)
     {
         const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, AHost.toLatin1().constData(), &address.sin_addr);
         socklen_t length = sizeof(address);
         if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) == 0
             && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
@@ -240,11 +259,15 @@ private:
         QProcess script;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("CARVONTEL_MSSQL_PORT"), QString::number(FPort));
+        environment.insert(QStringLiteral("CARVONTEL_MSSQL_HOST"), FHost);
+        environment.insert(QStringLiteral("CARVONTEL_MSSQL_INSTANCE"), FInstance);
         script.setProcessEnvironment(environment);
         script.start(QStringLiteral(NFCEUTIL_MSSQL_TEST_SERVER), AArgs);
         return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
     }
 
+    QString FHost;
+    QString FInstance;
     int FPort = 0;
     bool FStarted = false;
 };

@@ -38,13 +38,7 @@ TEST(NFCeUtilComponentsTest, TheSettingsSqlServerIsReachedThroughFreeTds)
     database.Exec(QStringLiteral("insert into carvontel_empresa (id, nome, numDocumento, UF) values "
                                  "('{0A1B2C3D-0000-4000-8000-00000000000A}', 'Padaria São João', '12345678000195', 'SP')"));
     const TProgramFolder folder;
-    folder.WriteSettings(QStringLiteral(R"({"DatabaseHost": "%1,%2", "DatabaseAlias": "%3", "DatabaseUsername": "%4",
-                                            "DatabasePassword": "%5"})")
-                             .arg(MssqlTestServer::Host())
-                             .arg(MssqlTestServer::Port())
-                             .arg(database.Name(), MssqlTestServer::User(),
-                                  QString::fromUtf8(Enciphered(MssqlTestServer::Password())))
-                             .toUtf8());
+    folder.WriteSettings(ConfiguracaoDoBanco(database.Name()));
     auto components = TNFCeUtilComponents::New();
 
     const auto empresa = NewDAOFactory(components)->Empresa()->Buscar(QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000000A}"));

@@ -397,6 +397,52 @@ TEST(NFCeUtilTraducoesTest, WithoutQtsTranslationsTheProgramGoesOnInEnglish)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
+// A point-of-sale database whose company table has no row: the picker is empty, and each action
+// says that there is no company to choose, before it asks for a folder or touches anything.
+TEST(NFCeUtilViewMainSemEmpresaTest, EveryActionSaysThereIsNoCompanyToChoose)
+{
+    SetNowFunction([] { return EncodeDateTime(2026, 1, 15, 10, 0, 0, 0); });
+    TProgramFolder pasta;
+    pasta.WriteSettings("{}");
+    TPontoDeVendaDatabase database;
+    auto controller = TNFCeUtilController::New();
+    controller->Components()->Connection(TNFCeUtilComponentsConnection::New([&] { return database.Connect(); }));
+    QStringList erros;
+    QStringList perguntas;
+    int pastasPedidas = 0;
+    {
+        TNFCeUtilViewMain janela(controller);
+        TNFCeUtilViewMain::TDialogos dialogos;
+        dialogos.EscolherPasta = [&](QWidget *, const QString &) {
+            ++pastasPedidas;
+            return pasta.Path();
+        };
+        dialogos.Mensagem = [&](QWidget *, const QString &ATexto) { perguntas << ATexto; };
+        dialogos.Erro = [&](QWidget *, const QString &ATexto) { erros << ATexto; };
+        dialogos.Confirmar = [&](QWidget *, const QString &ATexto) {
+            perguntas << ATexto;
+            return true;
+        };
+        janela.Dialogos(dialogos);
+        janela.show();
+        EXPECT_EQ(janela.Controles().EdtEmpresa->count(), 0);
+        janela.Controles().BtnBaixarXml->click();
+        janela.Controles().PageUtilitario->setCurrentIndex(1);
+        janela.Controles().BtnIntegrarZeq->click();
+        janela.Controles().BtnImportarMensagensMortas->click();
+        janela.Controles().BtnConsultarZeq->click();
+        // The window stays usable.
+        EXPECT_TRUE(janela.Controles().BtnIntegrarZeq->isEnabled());
+    }
+    SetNowFunction({});
+    EXPECT_EQ(pastasPedidas, 0);
+    EXPECT_TRUE(perguntas.isEmpty()) << perguntas.join(QLatin1Char('|')).toStdString();
+    const QString semEmpresa = QStringLiteral(
+        "Nenhuma empresa cadastrada na base de dados (tabela carvontel_empresa): não há empresa para escolher.");
+    EXPECT_EQ(erros, QStringList(4, semEmpresa));
+    EXPECT_TRUE(QDir(pasta.Path()).entryList({QStringLiteral("*.zip")}).isEmpty());
+}
+
 // With the window open, the server stops for good: "Baixar Xml" says that the link was lost and
 // could not be made again, and where it went.
 TEST(NFCeUtilViewMainLigacaoTest, DownloadAfterTheServerStoppedSaysTheLinkIsLostForGood)
