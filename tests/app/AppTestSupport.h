@@ -249,7 +249,9 @@ public:
     bool Started() const { return FStarted; }
     // A service stop (every session's transaction rolled back, its client connection closed),
     // then a start on the same port.
-    bool Restart() { return Stop(QStringLiteral("TERM")) && Script({QStringLiteral("start")}); }
+    bool Restart() { return Stop(QStringLiteral("TERM")) && Start(); }
+    // Starts it again, on the same port, after a stop.
+    bool Start() { return Script({QStringLiteral("start")}); }
     // Ends it as a service stop (TERM) or a crash (KILL) would, and leaves it down.
     bool Stop(const QString &ASignal) { return Script({QStringLiteral("kill"), ASignal}); }
 

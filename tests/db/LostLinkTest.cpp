@@ -315,4 +315,40 @@ TEST_P(LostLinkTest, ADisconnectInsideATransactionIsNotACommit)
     NewQuery(connection)->SQL(QStringLiteral("drop table %1").arg(table))->ExecSQL();
 }
 
+// A statement that the server refuses on a live link is no lost link: it fails with the server's
+// words, and the connection stays connected on the same server session.
+TEST_P(LostLinkTest, AStatementTheServerRefusesLeavesTheLinkAsItWas)
+{
+    auto connection = Open();
+    const int session = SessionId(connection);
+    const QString table = UniqueName(QStringLiteral("refused"), GetParam().Server);
+    // Never made.
+    const QString missing = table + QLatin1Char('x');
+    DropTableIfExists(connection, GetParam().Server, table);
+    Exec(connection, QStringLiteral("create table %1 (id integer not null primary key)").arg(table));
+    Exec(connection, QStringLiteral("insert into %1 values (1)").arg(table));
+    const struct
+    {
+        const char *Name;
+        QString Sql;
+        // The server's words, one of these (in any case).
+        QStringList Words;
+    } refusals[] = {
+        {"a missing table", QStringLiteral("select id from %1").arg(missing), {missing}},
+        {"a duplicate key", QStringLiteral("insert into %1 values (1)").arg(table),
+         {QStringLiteral("duplicate"), QStringLiteral("violation")}},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.Name);
+        const QString message = MessageOf([&] { NewQuery(connection)->SQL(refusal.Sql)->ExecSQL(); });
+        EXPECT_TRUE(std::any_of(refusal.Words.begin(), refusal.Words.end(),
+                                [&](const QString &word) { return message.contains(word, Qt::CaseInsensitive); }))
+            << message.toStdString();
+        ASSERT_TRUE(connection->Connected()) << message.toStdString();
+        EXPECT_EQ(SessionId(connection), session);
+    }
+    EXPECT_EQ(RowCount(connection, table), 1);
+    Exec(connection, QStringLiteral("drop table %1").arg(table));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LostLinkTest, ::testing::ValuesIn(LinkCases), DriverName);
