@@ -876,6 +876,48 @@ private:
     }
 };
 
+// The length of the UTF-8 sequence of two to four bytes at AAt (as IsValidUtf8 takes them), or 0.
+int Utf8SequenceAt(const QByteArray &ABytes, qsizetype AAt)
+{
+    const auto byte = [&](qsizetype i) { return i < ABytes.size() ? uchar(ABytes[i]) : 0u; };
+    const auto in = [](uint b, uint from, uint to) { return b >= from && b <= to; };
+    const uint b0 = byte(AAt), b1 = byte(AAt + 1), b2 = byte(AAt + 2), b3 = byte(AAt + 3);
+    if (in(b0, 0xC2, 0xDF))
+        return in(b1, 0x80, 0xBF) ? 2 : 0;
+    if (in(b0, 0xE0, 0xEF)) {
+        const bool second = b0 == 0xE0 ? in(b1, 0xA0, 0xBF) : b0 == 0xED ? in(b1, 0x80, 0x9F) : in(b1, 0x80, 0xBF);
+        return second && in(b2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(b0, 0xF0, 0xF4)) {
+        const bool second = b0 == 0xF0 ? in(b1, 0x90, 0xBF) : b0 == 0xF4 ? in(b1, 0x80, 0x8F) : in(b1, 0x80, 0xBF);
+        return second && in(b2, 0x80, 0xBF) && in(b3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A file without a byte-order mark that is not UTF-8 throughout is read whole as Windows-1252: UTF-8
+// text in it (an editor's mix, or a line pasted in) then reads as other characters ("Ã‡" for "Ç").
+// Empty when the file is UTF-8, or holds no UTF-8 sequence at all.
+QString MixedEncodingFault(const QByteArray &ABytes)
+{
+    if (IsValidUtf8(ABytes))
+        return QString();
+    int line = 1;
+    for (qsizetype at = 0; at < ABytes.size(); ++at) {
+        if (ABytes[at] == '\n')
+            ++line;
+        if (const int length = Utf8SequenceAt(ABytes, at)) {
+            const QByteArray sequence = ABytes.mid(at, length);
+            return QStringLiteral("the file has no byte-order mark and is not UTF-8 throughout: the program reads all of "
+                                  "it as Windows-1252, and the UTF-8 text of line %1 otherwise (\"%2\" for \"%3\"). Save "
+                                  "the whole file as UTF-8")
+                .arg(line)
+                .arg(AnsiDecode(sequence), QString::fromUtf8(sequence));
+        }
+    }
+    return QString();
+}
+
 // Bytes that are not the encoding the program reads them in: after a UTF-8 byte-order mark, bytes
 // that are not UTF-8 (an editor's Windows-1252 behind the mark); after a UTF-16 one, a lone
 // surrogate. The program reads each as U+FFFD. (A last odd byte of UTF-16 it leaves out, as the
@@ -892,7 +934,7 @@ QString EncodingFault(const QByteArray &ABytes)
     else if (ABytes.startsWith("\xFE\xFF"))
         encoding = QStringDecoder::Utf16BE, mark = 2, name = QStringLiteral("UTF-16");
     else
-        return QString();
+        return MixedEncodingFault(ABytes);
     // Decoded a piece at a time, to find the line of the first fault without holding the text.
     QStringDecoder decoder(encoding);
     int line = 1;

@@ -244,6 +244,11 @@ QList<TFile> EncodingFiles()
         {"UTF-8 with three byte-order marks", mark + mark + mark + text.toUtf8(), meant},
         {"Windows-1252", AnsiEncode(text), meant},
         {"a byte-order mark before Windows-1252", mark + AnsiEncode(text), meant},
+        // No mark, and Windows-1252 with UTF-8 pasted in: the program reads all of it as Windows-1252.
+        // (Each holds characters of both, so that neither encoding reads it whole.)
+        {"Windows-1252 with a line of UTF-8",
+         AnsiEncode(text).replace("PRA\xC7O", "PRA\xC3\x87O").replace("\"loja\"", "\"lo\xE7" "a\""), std::nullopt},
+        {"UTF-8 with a line of Windows-1252", text.toUtf8().replace("\"loja\"", "\"lo\xE7" "a\""), std::nullopt},
         {"UTF-16 little-endian", utf16(QStringConverter::Utf16LE, "\xFF\xFE"), meant},
         {"UTF-16 big-endian", utf16(QStringConverter::Utf16BE, "\xFE\xFF"), meant},
         {"UTF-16 cut in the middle of a character", utf16(QStringConverter::Utf16LE, "\xFF\xFE") + "\x20", meant},
@@ -313,6 +318,9 @@ TEST(NFCeUtilSettingsCheckTest, NamesTheMemberAndTheFix)
         {R"({"Comentario": "x"})", 0, R"(warning: "Comentario" (line 1) is not a member the program reads: the program ignores it)"},
         {"\xEF\xBB\xBF{\r\n\"DatabaseAlias\": \"PRA\xC7O\"}", 4,
          "line 2 holds bytes that are not UTF-8 (saved in another encoding, such as Windows-1252, or damaged)"},
+        {"{\r\n\"DatabaseHost\": \"PRA\xC7" "A\",\r\n\"DatabaseAlias\": \"PRA\xC3\x87O\"}", 4,
+         "has no byte-order mark and is not UTF-8 throughout: the program reads all of it as Windows-1252, and the UTF-8 "
+         "text of line 3 otherwise (\"\xC3\x83\xE2\x80\xA1\" for \"\xC3\x87\")"},
         {R"({"ProxyPort": " 3128 "})", 4, R"(ProxyPort must be a whole number, not " 3128 ": the program reads it as 0; write 3128)"},
         {R"({"ProxyPort": "0x10"})", 4, R"(ProxyPort must be a whole number, not "0x10": the program reads it as 16 (as hexadecimal))"},
         {R"({"ProxyPort": "$10"})", 4, "the program reads it as 16"},
