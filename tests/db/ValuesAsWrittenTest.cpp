@@ -499,6 +499,11 @@ TEST_P(ValuesAsWrittenTest, ATimestampWithTimeZoneFromBeforeTheZonesStandardTime
 {
     if (!OnPostgres())
         GTEST_SKIP() << "PostgreSQL's timestamp with time zone";
+    // São Paulo's local mean time, whatever zone the suite runs in: the session takes the zone at
+    // connect.
+    const ScopedTimeZone zone("America/Sao_Paulo");
+    FConnection->Disconnect();
+    FConnection->Connect();
     Exec(FConnection, QStringLiteral("CREATE TABLE %1 (id INTEGER, z TIMESTAMPTZ(3))").arg(FTable));
     const struct
     {
