@@ -36,6 +36,10 @@ def date_time_conversion_failed():
     return SqlServerError(241, 'Conversion failed when converting date and/or time from character string.', 16, 1)
 
 
+def smalldatetime_conversion_failed():
+    return SqlServerError(295, 'Conversion failed when converting character string to smalldatetime data type.', 16, 3)
+
+
 def _quoted(message):
     m = re.search(r'"([^"]*)"', message)
     return m.group(1) if m else '?'

@@ -561,6 +561,12 @@ def _parse_literal(text):
         raise _Invalid() from e
 
 
+def _fraction_digits(text):
+    """How many fractional digits of a second a literal that _parse_literal reads writes."""
+    g = _LITERAL.match(text).groupdict()
+    return len(g['fraction'] or g['only_fraction'] or '')
+
+
 _BASE_DAY = datetime.date(1900, 1, 1)
 _SMALLDATETIME_RANGE = (datetime.datetime(1900, 1, 1), datetime.datetime(2079, 6, 6, 23, 59))
 _DATETIME_FIRST = datetime.datetime(1753, 1, 1)
@@ -583,6 +589,9 @@ def convert_literal(text, target, source):
         raise errors.date_time_conversion_failed()
     if parsed is None:
         return text
+    # datetime and smalldatetime read at most milliseconds in text (datetime2 reads seven digits).
+    if target in ('datetime', 'smalldatetime') and _fraction_digits(text) > 3:
+        raise errors.date_time_conversion_failed() if target == 'datetime' else errors.smalldatetime_conversion_failed()
     day, time = parsed
     value = datetime.datetime.combine(day or _BASE_DAY, time or datetime.time())
     if target == 'date':

@@ -569,6 +569,11 @@ class WireTest(unittest.TestCase):
             ("UPDATE {t} SET d2 = '2023-04-31 10:00' WHERE id = 1", 241, failed),
             ("SELECT CAST('2023-02-29' AS date) AS x", 241, failed),
             ("SELECT CAST('2020-01-01 24:00' AS datetime2) AS x", 241, failed),
+            # datetime and smalldatetime read no more than milliseconds in text; datetime2 does.
+            ("INSERT INTO {t} (id, d) VALUES (2, '2020-01-01 10:00:00.1234')", 241, failed),
+            ("SELECT id FROM {t} WHERE d < '2020-01-01 10:00:00.0000'", 241, failed),
+            ("INSERT INTO {t} (id, s) VALUES (2, '2020-01-01 10:00:00.1234')", 295,
+             'Conversion failed when converting character string to smalldatetime data type.'),
         ]
         for sql, number, text in cases:
             with self.subTest(sql=sql):
